@@ -1,0 +1,12 @@
+# Fails when code outside src/platform includes a vendor header.
+file(GLOB_RECURSE files ${ROOT}/src/game/*.h ${ROOT}/src/game/*.cpp ${ROOT}/src/app/*.h ${ROOT}/src/app/*.cpp)
+set(bad "")
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|GL/|epoxy|btBullet|Bullet|bullet|AL/|al\\.h|curl|sqlite3|sndfile|tweeny|nlohmann|httplib)")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "vendor headers outside src/platform:\n${bad}")
+endif()

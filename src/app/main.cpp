@@ -1,0 +1,66 @@
+// kelvane: the game's entry point and command line.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "app/boot.h"
+#include "platform/runtime/runner.h"
+
+namespace {
+
+std::string FindAssets(const char* argv0) {
+  // Next to the binary (an installed game), else the source tree it was built from.
+  std::error_code ec;
+  const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+  if (!ec) {
+    for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+      if (std::filesystem::exists(dir / "assets" / "scenes" / "build.json")) return (dir / "assets").string();
+  }
+  (void)argv0;
+  return KELVANE_ASSET_DIR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Kelvane: motorbike racing for phones, on the desktop.", "kelvane"};
+  app.set_version_flag("--version", std::string("kelvane ") + KELVANE_VERSION);
+
+  kv::RunOptions run;
+  kelvane::BootOptions boot;
+  std::string scene;
+  int level = 0;
+  double seconds = 0;
+  uint32_t seed = 0;
+  auto* sceneOpt = app.add_option("--scene", scene, "start in this scene (by name)");
+  auto* levelOpt = app.add_option("--level", level, "start racing level N")->check(CLI::PositiveNumber);
+  sceneOpt->excludes(levelOpt);
+  app.add_option("--data-dir", run.dataDir, "folder for the saved progress and the log (default: the per-user data folder)");
+  app.add_flag("--headless", run.headless, "run with no window, GL or audio, as fast as the machine allows");
+  auto* secondsOpt = app.add_option("--seconds", seconds, "quit after S seconds of game time")->check(CLI::NonNegativeNumber);
+  auto* seedOpt = app.add_option("--seed", seed, "fix every random draw");
+  app.add_option("--assets", run.contentRoot, "content folder (default: found beside the game)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return kv::kExitOk;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << app.version() << "\n";
+    return kv::kExitOk;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "kelvane: " << e.what() << "\n\n" << app.help();
+    return kv::kExitUsage;
+  }
+
+  if (run.contentRoot.empty()) run.contentRoot = FindAssets(argv[0]);
+  if (*secondsOpt) run.seconds = seconds;
+  if (*seedOpt) run.seed = seed;
+  if (*levelOpt) boot.level = level;
+  run.startScene = *levelOpt ? kelvane::LevelSceneName(level) : scene;
+  return kelvane::RunGame(run, boot);
+}

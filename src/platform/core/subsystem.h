@@ -1,0 +1,24 @@
+// Engine services that take part in the frame (physics, tweens, audio,
+// rendering, input). Each gets the hooks it overrides, in the order below,
+// in the order the services were added.
+#pragma once
+
+namespace kv {
+
+class World;
+class GameObject;
+
+class Subsystem {
+ public:
+  virtual ~Subsystem() = default;
+  virtual void BeginFrame(World&) {}              // before anything else in the frame (input polling)
+  virtual void FixedStep(World&, double dt) {}    // after the fixed callbacks: the physics step
+  virtual void AfterUpdate(World&) {}             // after the frame callbacks (tweens)
+  virtual void AfterLateUpdate(World&) {}         // after the late callbacks (sync to physics, audio)
+  virtual void Visibility(World&) {}              // drive visible/invisible hooks
+  virtual void Render(World&) {}
+  virtual void EndFrame(World&) {}                // after the destroy sweep and scene loads
+  virtual void OnObjectDestroyed(World&, GameObject&) {}  // during the sweep, after the destroy callbacks
+};
+
+}  // namespace kv

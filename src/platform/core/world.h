@@ -1,0 +1,184 @@
+// The world: every live object, the clocks, the frame loop, routines,
+// deferred destruction and scene loads. One world is "current" for the
+// code that runs inside it (World::Current()); tests make their own.
+//
+// One frame: starts due → fixed steps (fixed callbacks, physics, contacts)
+// → frame callbacks → routines → late callbacks → visibility → render →
+// destroy sweep → scene load. See docs/frame_order.md.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/contact.h"
+#include "platform/core/game_object.h"
+#include "platform/core/routine.h"
+#include "platform/core/scenes.h"
+#include "platform/core/store.h"
+#include "platform/core/subsystem.h"
+#include "platform/core/time.h"
+
+namespace kv {
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world the running code belongs to. Set by the constructor (the
+  // newest world is current) and by MakeCurrent.
+  static World* Current();
+  void MakeCurrent();
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  std::mt19937& random() { return random_; }
+  void Seed(uint32_t seed) { random_.seed(seed); }
+  // A random value in [0, 1] and a whole number in [lo, hi], both ends included.
+  float RandomValue();
+  int RandomRange(int lo, int hi);
+
+  // ---- objects ----
+  // Makes an active object at the origin, in the current scene, awake at once.
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // Copies a template at a pose under an optional parent; its components are
+  // created, enabled and awake on return. Null (with a log line) on error.
+  GameObject* Instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
+                          Transform* parent = nullptr);
+  GameObject* Instantiate(const TemplateRef& tmpl, Transform* parent = nullptr);
+  // Marks for destruction at the end of the frame (or after `delay` seconds of game time).
+  void Destroy(GameObject* obj, double delay = 0);
+  void Destroy(Component* c);
+  // The object (a root, or the root above it) survives scene loads.
+  void DontDestroyOnLoad(GameObject* obj);
+
+  // Finds an active object by name, or by a path "Root/Child/Leaf".
+  GameObject* Find(std::string_view nameOrPath) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (auto& o : objects_)
+      if (o->live_ && !o->destroyed_ && (includeInactive || o->activeInHierarchy()))
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (o->live_ && !o->destroyed_ && (includeInactive || o->activeInHierarchy()))
+        for (T* t : o->GetComponents<T>()) out.push_back(t);
+    return out;
+  }
+  std::vector<GameObject*> roots() const;
+  size_t objectCount() const { return objects_.size(); }
+
+  // ---- frames ----
+  // Runs one frame of `realDt` seconds of real time.
+  void Frame(double realDt);
+  // Runs frames of `frameDt` until `seconds` of game time have passed.
+  void Advance(double seconds, double frameDt = 1.0 / 60.0);
+  bool inFrame() const { return inFrame_; }
+  // Asks the runner to stop after the current frame.
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  void AddSubsystem(Subsystem* s);
+  void RemoveSubsystem(Subsystem* s);
+
+  // Called by the physics layer during its step; dispatched after it.
+  void QueueContact(ContactEvent e);
+  // Called by a visibility service when an object's renderers come into or
+  // go out of every camera's view.
+  void DispatchVisibility(GameObject& obj, bool visible);
+
+  // ---- routines ----
+  RoutineId StartRoutine(Component* owner, Routine r);
+  void StopRoutine(RoutineId id);
+  void StopRoutines(const Component* owner);
+  bool IsRoutineRunning(RoutineId id) const;
+  size_t routineCount() const;
+
+  // ---- scenes ----
+  Scenes& scenes() { return *scenes_; }
+
+  // ---- services ----
+  // The persistent store (a memory store until one is set).
+  Store& store() { return *store_; }
+  void SetStore(std::unique_ptr<Store> s) { store_ = std::move(s); }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Scenes;
+  friend class SceneBuilder;
+  friend struct Routine::Awaiter;
+  friend void detail::SetWait(Routine::Handle, WaitState);
+
+  struct RoutineEntry {
+    uint64_t id = 0;
+    Routine::Handle handle;
+    Component* owner = nullptr;
+    bool finished = false;
+  };
+
+  GameObject* NewObject(std::string name);
+  void AddToPhaseLists(Component* c);
+  // Lifecycle helpers.
+  void Awaken(GameObject& obj);
+  void ActivateComponent(Component& c);
+  void DeactivateComponent(Component& c);
+  void QueueStart(Component& c);
+  void RunPendingStarts();
+  void RunPhase(std::vector<Component*>& list, void (Component::*hook)());
+  void RunFixedSteps();
+  void DispatchContacts();
+  void ResumeRoutines();
+  void Sweep();
+  void DestroyNow(GameObject& obj);
+  void CallDestroyHooks(GameObject& obj);
+  void MarkDestroyed(GameObject& obj);
+  void CompactLists();
+  static constexpr double kTimeEpsilonForRoutines = 1e-9;  // seconds
+  bool Ready(const RoutineEntry& e) const;
+  void Resume(size_t index);
+  void CollectFinished();
+  // Makes objects built by a scene load live: fields are set, so creation
+  // callbacks run for all of them before any start.
+  void GoLive(const std::vector<GameObject*>& built);
+
+  Time time_;
+  std::mt19937 random_{12345u};
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  uint64_t nextObjectId_ = 1;
+  uint64_t nextOrder_ = 1;
+  std::vector<Component*> fixedList_, updateList_, lateList_;
+  std::vector<Component*> pendingStarts_;
+  std::vector<ContactEvent> contacts_;
+  std::vector<Subsystem*> subsystems_;
+  std::deque<RoutineEntry> routines_;
+  uint64_t nextRoutineId_ = 1;
+  uint64_t runningRoutine_ = 0;
+  int phaseDepth_ = 0;          // > 0 while a phase list is traversed
+  bool listsDirty_ = false;     // a destroyed component left a hole in a phase list
+  bool inFrame_ = false;
+  bool quitRequested_ = false;
+  bool destroyPending_ = false;
+  struct DelayedDestroy {
+    GameObject* obj;
+    double at;
+  };
+  std::vector<DelayedDestroy> delayed_;
+  std::unique_ptr<Scenes> scenes_;
+  std::unique_ptr<Store> store_;
+};
+
+}  // namespace kv

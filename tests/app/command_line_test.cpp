@@ -1,0 +1,62 @@
+// The command line contract: exit codes and the headless runner.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+namespace kvtest {
+namespace {
+
+struct Run {
+  int status;
+  std::string out;
+};
+
+Run Kelvane(const std::string& args) {
+  const std::string cmd = std::string(KELVANE_BINARY) + " " + args + " 2>&1";
+  Run r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+TEST(CommandLine, ExitCodes) {
+  const std::string data = "--data-dir " + MakeTempDir("cli");
+  struct Case {
+    std::string args;
+    int status;
+    std::string mentions;
+  } cases[] = {
+      {"--help", 0, "--headless"},
+      {"--version", 0, "kelvane"},
+      {"--no-such-flag", 2, "Usage"},
+      {"--scene Essential --level 1", 2, "Usage"},
+      {"--headless --seconds 1 " + data, 0, ""},
+      {"--headless --seconds 0.5 --seed 7 --scene Essential " + data, 0, ""},
+      {"--headless --seconds 1 --scene NoSuchScene " + data, 3, "NoSuchScene"},
+  };
+  for (const Case& c : cases) {
+    const Run r = Kelvane(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
+TEST(CommandLine, ABrokenContentFolderIsAContentError) {
+  const std::string dir = MakeTempDir("content");
+  const Run r = Kelvane("--headless --seconds 1 --assets " + dir + " --data-dir " + dir);
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_NE(r.out.find("build.json"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace kvtest

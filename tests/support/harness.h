@@ -1,0 +1,45 @@
+// Test harness: a headless world with the real content, frames advanced by
+// hand, and the game's shared state reset around every test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/world.h"
+
+namespace kvtest {
+
+// Captures log lines while alive.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  const std::vector<std::string>& lines() const { return lines_; }
+  bool Contains(const std::string& needle) const;
+  std::string Joined() const;
+
+ private:
+  int id_;
+  std::vector<std::string> lines_;
+};
+
+// A fresh world whose content root is the game's assets folder.
+class WorldTest : public ::testing::Test {
+ protected:
+  WorldTest();
+  ~WorldTest() override;
+  kv::World world;
+  // Runs frames of 1/60 s for `seconds` of game time.
+  void Advance(double seconds) { world.Advance(seconds); }
+  void Frames(int n, double dt = 1.0 / 60.0) {
+    for (int i = 0; i < n; ++i) world.Frame(dt);
+  }
+};
+
+std::string AssetDir();
+// A fresh temporary folder, removed by the caller if wanted.
+std::string MakeTempDir(const std::string& tag);
+
+}  // namespace kvtest
