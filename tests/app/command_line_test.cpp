@@ -11,14 +11,14 @@
 namespace kvtest {
 namespace {
 
-struct Run {
+struct ProcessRun {
   int status;
   std::string out;
 };
 
-Run Kelvane(const std::string& args) {
+ProcessRun Kelvane(const std::string& args) {
   const std::string cmd = std::string(KELVANE_BINARY) + " " + args + " 2>&1";
-  Run r{-1, {}};
+  ProcessRun r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   char buf[4096];
@@ -45,7 +45,7 @@ TEST(CommandLine, ExitCodes) {
       {"--headless --seconds 1 --scene NoSuchScene " + data, 3, "NoSuchScene"},
   };
   for (const Case& c : cases) {
-    const Run r = Kelvane(c.args);
+    const ProcessRun r = Kelvane(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.mentions), std::string::npos) << c.args << "\n" << r.out;
   }
@@ -53,7 +53,7 @@ TEST(CommandLine, ExitCodes) {
 
 TEST(CommandLine, ABrokenContentFolderIsAContentError) {
   const std::string dir = MakeTempDir("content");
-  const Run r = Kelvane("--headless --seconds 1 --assets " + dir + " --data-dir " + dir);
+  const ProcessRun r = Kelvane("--headless --seconds 1 --assets " + dir + " --data-dir " + dir);
   EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_NE(r.out.find("build.json"), std::string::npos) << r.out;
 }
