@@ -36,6 +36,10 @@ class WorldTest : public ::testing::Test {
   void Frames(int n, double dt = 1.0 / 60.0) {
     for (int i = 0; i < n; ++i) world.Frame(dt);
   }
+  // Runs whole fixed steps: one frame of exactly one step each.
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) world.Frame(world.time().fixedDeltaTime);
+  }
 };
 
 std::string AssetDir();

@@ -93,6 +93,13 @@ class World {
   bool quitRequested() const { return quitRequested_; }
   void AddSubsystem(Subsystem* s);
   void RemoveSubsystem(Subsystem* s);
+  // The first added service of type T, or null.
+  template <class T>
+  T* service() const {
+    for (Subsystem* s : subsystems_)
+      if (T* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
 
   // Called by the physics layer during its step; dispatched after it.
   void QueueContact(ContactEvent e);
