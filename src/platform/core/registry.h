@@ -157,8 +157,10 @@ template <class T>
 class Fields {
  public:
   explicit Fields(TypeInfo& info) : info_(info) {}
-  template <class M>
-  Fields& Add(std::string name, M T::*member) {
+  // `member` may belong to T or to one of its bases.
+  template <class M, class C>
+    requires std::is_base_of_v<C, T>
+  Fields& Add(std::string name, M C::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.kind = detail::KindOf<M>();

@@ -1,0 +1,39 @@
+// Private to the physics module: the ray caster behind every wheel. Unlike
+// Bullet's default one it looks through trigger volumes and the chassis
+// itself, obeys the chassis layer's collision mask, and remembers which
+// object each wheel stands on.
+#pragma once
+
+#include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/physics_types.h"
+
+class btCollisionObject;
+class btCollisionWorld;
+
+namespace kv::phys {
+
+class WheelRaycaster : public btVehicleRaycaster {
+ public:
+  explicit WheelRaycaster(btCollisionWorld* world) : world_(world) {}
+
+  // Called before every step: Bullet casts one ray per wheel, in wheel order.
+  void Prepare(const btCollisionObject* chassis, uint32_t layerMask, int wheelCount);
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& result) override;
+
+  // The body wheel `i` stood on during the last step; invalid when airborne.
+  BodyId Ground(int wheel) const;
+
+ private:
+  btCollisionWorld* world_;
+  const btCollisionObject* chassis_ = nullptr;
+  uint32_t layerMask_ = 0xFFFFFFFFu;
+  int nextWheel_ = 0;
+  std::vector<BodyId> ground_;
+};
+
+}  // namespace kv::phys
