@@ -43,6 +43,17 @@ int main(int argc, char** argv) {
   auto* secondsOpt = app.add_option("--seconds", seconds, "quit after S seconds of game time")->check(CLI::NonNegativeNumber);
   auto* seedOpt = app.add_option("--seed", seed, "fix every random draw");
   app.add_option("--assets", run.contentRoot, "content folder (default: found beside the game)");
+  bool windowed = false;
+  std::string size;
+  app.add_flag("--offscreen", run.offscreen, "render with no window (for screenshots and checks)");
+  auto* fullOpt = app.add_flag("--fullscreen", run.fullscreen, "start in fullscreen (F11 or Alt+Enter toggles)");
+  auto* winOpt = app.add_flag("--windowed", windowed, "start in a window (the default)");
+  fullOpt->excludes(winOpt);
+  app.add_option("--size", size, "window and render size, WxH (default 1280x720)");
+  app.add_option("--platform", run.platform, "take the input paths of: desktop, android or ios")
+      ->check(CLI::IsMember({"desktop", "android", "ios"}));
+  app.add_option("--screenshot", run.screenshot, "write a PNG of the frame at --at seconds of game time, then quit");
+  app.add_option("--at", run.screenshotAt, "game time of the screenshot, seconds (default 0)")->check(CLI::NonNegativeNumber);
 
   try {
     app.parse(argc, argv);
@@ -57,6 +68,21 @@ int main(int argc, char** argv) {
     return kv::kExitUsage;
   }
 
+  if (!size.empty()) {
+    int w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 64 || h < 64 ||
+        w > 8192 || h > 8192) {
+      std::cerr << "kelvane: --size wants WxH, e.g. 1280x720\n\n" << app.help();
+      return kv::kExitUsage;
+    }
+    run.width = w;
+    run.height = h;
+  }
+  if (!run.screenshot.empty() && run.headless) {
+    std::cerr << "kelvane: --screenshot needs a renderer: use --offscreen instead of --headless\n\n" << app.help();
+    return kv::kExitUsage;
+  }
   if (run.contentRoot.empty()) run.contentRoot = FindAssets(argv[0]);
   if (*secondsOpt) run.seconds = seconds;
   if (*seedOpt) run.seed = seed;

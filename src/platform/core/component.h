@@ -36,6 +36,10 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   // Lifecycle, in the order the world calls them.
+  // Content loaded: every field and reference of the scene (or template copy)
+  // is set, no callback has run yet. Parents come before children. Layout
+  // that other components' Awake may read belongs here.
+  virtual void OnLoaded() {}
   virtual void Awake() {}      // creation: after every field of the scene is set
   virtual void OnEnable() {}
   virtual void Start() {}      // once, before the first frame callback

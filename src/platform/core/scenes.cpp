@@ -89,7 +89,11 @@ std::optional<std::vector<GameObject*>> Scenes::Build(const SceneDef& def, int s
   SceneBuilder b(world_, sceneId);
   for (const ObjectDef& root : def.roots) b.Create(root, nullptr, "");
   std::string err = b.AssignFields();
-  if (err.empty()) return b.built();
+  if (err.empty()) {
+    for (GameObject* o : b.built())
+      for (size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->OnLoaded();
+    return b.built();
+  }
   // Throw the half-built objects away; none of their callbacks ever ran.
   for (GameObject* o : b.built()) world_.MarkDestroyed(*o);
   world_.CompactLists();

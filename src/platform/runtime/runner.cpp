@@ -1,5 +1,7 @@
 #include "platform/runtime/runner.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -12,7 +14,56 @@ namespace kv {
 
 Runner::Runner(RunOptions options) : options_(std::move(options)), world_(std::make_unique<World>()) {}
 
-Runner::~Runner() { log::CloseFile(); }
+Runner::~Runner() {
+  // Services go before the world's objects would reach them.
+  world_.reset();
+  analytics_.reset();
+  ui_.reset();
+  graphics_.reset();
+  tweens_.reset();
+  if (input_) input_->CloseSdlDevices();
+  input_.reset();
+  log::CloseFile();
+}
+
+bool Runner::StartServices() {
+  input_ = std::make_unique<Input>();
+  if (auto kind = ParsePlatform(options_.platform)) input_->SetPlatform(*kind);
+  input_->SetScreenSize(options_.width, options_.height);
+  std::unique_ptr<render::Renderer> renderer;
+  if (!options_.headless) {
+    render::DeviceSettings s;
+    s.width = options_.width;
+    s.height = options_.height;
+    s.fullscreen = options_.fullscreen;
+    s.vsync = options_.vsync && !options_.offscreen;
+    s.offscreen = options_.offscreen;
+    s.renderFollowsWindow = !options_.offscreen;
+    renderer = render::Renderer::Create(s);
+    if (!renderer) {
+      Log("no window or GL context could be made");
+      return false;
+    }
+    windowed_ = !renderer->IsOffscreen();
+  }
+  if (windowed_) {
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+    input_->OpenSdlDevices();
+  }
+  tweens_ = std::make_unique<Tweens>();
+  graphics_ = std::make_unique<Graphics>(std::move(renderer), options_.contentRoot);
+  ui_ = std::make_unique<UiSystem>(*world_, *graphics_);
+  analytics_ = std::make_unique<Analytics>();
+  const render::Size size = graphics_->screenSize();
+  input_->SetScreenSize(size.width, size.height);
+  world_->AddSubsystem(input_.get());
+  world_->AddSubsystem(tweens_.get());
+  world_->AddSubsystem(graphics_.get());
+  world_->AddSubsystem(ui_.get());
+  world_->AddSubsystem(analytics_.get());
+  if (!options_.screenshot.empty()) graphics_->RequestScreenshot(options_.screenshot, options_.screenshotAt);
+  return true;
+}
 
 int Runner::Boot() {
   if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir();
@@ -23,30 +74,56 @@ int Runner::Boot() {
   world_->MakeCurrent();
   world_->SetStore(OpenStore(options_.dataDir));
   world_->Seed(options_.seed ? *options_.seed : std::random_device{}());
+  if (!StartServices()) return kExitFailure;
   if (!world_->scenes().SetContentRoot(options_.contentRoot)) return kExitContent;
+  std::string libraryError;
+  if (!graphics_->LoadMaterialLibrary(&libraryError)) return kExitContent;
   if (onBoot) onBoot(*this);
   const bool ok = options_.startScene.empty() ? world_->scenes().Load(0) : world_->scenes().Load(options_.startScene);
   return ok ? kExitOk : kExitContent;
 }
 
+void Runner::PumpEvents() {
+  if (!windowed_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    input_->HandleSdlEvent(e);
+    if (e.type == SDL_QUIT) world_->RequestQuit();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      const render::Size s = graphics_->screenSize();
+      input_->SetScreenSize(s.width, s.height);
+    }
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+      const bool altEnter = e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT);
+      if (e.key.keysym.scancode == SDL_SCANCODE_F11 || altEnter)
+        graphics_->renderer().SetFullscreen(!graphics_->renderer().IsFullscreen());
+    }
+  }
+}
+
 int Runner::Run() {
   using Clock = std::chrono::steady_clock;
-  const double frame = options_.headless ? options_.headlessFrameTime : 1.0 / 60.0;
+  const bool paced = !options_.headless && !options_.offscreen;
+  const double frame = paced ? 1.0 / 60.0 : options_.headlessFrameTime;
   auto last = Clock::now();
   for (;;) {
     if (options_.seconds && world_->time().time + 1e-9 >= *options_.seconds) break;
     if (world_->quitRequested()) break;
+    if (!options_.screenshot.empty() && (graphics_->screenshotTaken() || graphics_->screenshotFailed()) &&
+        !options_.seconds)
+      break;  // a screenshot run ends once the picture is written
+    PumpEvents();
     double dt = frame;
-    if (!options_.headless) {
-      // Paced to real time.
-      std::this_thread::sleep_until(last + std::chrono::duration<double>(frame));
+    if (paced) {
+      // Paced to real time (vsync usually does the waiting).
       const auto now = Clock::now();
-      dt = std::chrono::duration<double>(now - last).count();
+      dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.001, 0.1);
       last = now;
     }
     world_->Frame(dt);
     if (afterFrame && !afterFrame(*this)) break;
   }
+  if (!options_.screenshot.empty() && !graphics_->screenshotTaken()) return kExitFailure;
   return kExitOk;
 }
 

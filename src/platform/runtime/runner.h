@@ -9,6 +9,11 @@
 #include <string>
 
 #include "platform/core/world.h"
+#include "platform/analytics/analytics.h"
+#include "platform/graphics/graphics.h"
+#include "platform/input/input.h"
+#include "platform/tween/tweens.h"
+#include "platform/ui/ui_system.h"
 
 namespace kv {
 
@@ -20,9 +25,17 @@ struct RunOptions {
   std::optional<double> seconds;     // quit after this many seconds of game time
   std::optional<uint32_t> seed;      // fixes every random draw
   double headlessFrameTime = 0.01;   // seconds of real time one headless frame stands for
+  bool offscreen = false;            // render with no window (GL on the offscreen driver)
+  bool fullscreen = false;           // start in desktop fullscreen
+  int width = 1280;                  // pixels
+  int height = 720;                  // pixels
+  bool vsync = true;
+  std::string platform = "desktop";  // desktop, android or ios: which input paths the game takes
+  std::string screenshot;            // write a PNG of the frame at `screenshotAt`
+  double screenshotAt = 0;           // seconds of game time
 };
 
-enum ExitCode { kExitOk = 0, kExitUsage = 2, kExitContent = 3 };
+enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitContent = 3 };
 
 class Runner {
  public:
@@ -36,6 +49,9 @@ class Runner {
   int Run();
 
   World& world() { return *world_; }
+  Graphics& graphics() { return *graphics_; }
+  UiSystem& ui() { return *ui_; }
+  Input& input() { return *input_; }
   const RunOptions& options() const { return options_; }
   // Called after Boot set up the world, before the first scene loads
   // (the game puts its own services and state in place here).
@@ -44,8 +60,18 @@ class Runner {
   std::function<bool(Runner&)> afterFrame;
 
  private:
+  bool StartServices();
+  void PumpEvents();
+
   RunOptions options_;
   std::unique_ptr<World> world_;
+  // Services, in the order they take part in the frame.
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Tweens> tweens_;
+  std::unique_ptr<Graphics> graphics_;
+  std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<Analytics> analytics_;
+  bool windowed_ = false;  // a real window whose events we pump
 };
 
 }  // namespace kv

@@ -1,0 +1,267 @@
+#include "platform/graphics/graphics.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/graphics/components.h"
+#include "platform/render/image_io.h"
+
+namespace kv {
+
+Graphics::Graphics(std::unique_ptr<render::Renderer> renderer, std::string contentRoot)
+    : renderer_(std::move(renderer)), contentRoot_(std::move(contentRoot)) {
+  if (!renderer_) {
+    render::DeviceSettings s;
+    s.backend = render::Backend::Null;
+    renderer_ = render::Renderer::Create(s);
+  }
+}
+
+Graphics::~Graphics() = default;
+
+// ---------------------------------------------------------------- resources
+
+render::MeshId Graphics::Mesh(std::string_view name) {
+  if (auto it = meshes_.find(name); it != meshes_.end()) return it->second;
+  namespace prim = render::primitives;
+  render::MeshData d;
+  if (name == "box") d = prim::Box({1, 1, 1});
+  else if (name == "sphere") d = prim::Sphere(0.5f, 14, 10);
+  else if (name == "cylinder") d = prim::Cylinder(0.5f, 1.0f, 14);
+  else if (name == "capsule") d = prim::Capsule(0.5f, 2.0f, 12, 4);
+  else if (name == "cone") d = prim::Cone(0.5f, 1.0f, 12);
+  else if (name == "plane") d = prim::Plane(10, 10, 1);
+  else if (name == "quad") d = prim::Quad(1, 1);
+  else {
+    Log("no mesh named '" + std::string(name) + "'");
+    meshes_.emplace(std::string(name), render::MeshId{});
+    return {};
+  }
+  return RegisterMesh(std::string(name), d);
+}
+
+render::MeshId Graphics::RegisterMesh(const std::string& name, const render::MeshData& data) {
+  auto it = meshes_.find(name);
+  if (it != meshes_.end() && it->second) {
+    renderer_->UpdateMesh(it->second, data);
+    return it->second;
+  }
+  render::MeshId id = renderer_->CreateMesh(data);
+  meshes_[name] = id;
+  return id;
+}
+
+render::TextureId Graphics::Texture(std::string_view name) {
+  if (name.empty()) return {};
+  if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+  const std::string path = contentRoot_ + "/textures/" + std::string(name) + ".png";
+  render::TextureId id;
+  if (std::filesystem::exists(path)) id = renderer_->LoadTexture(path);
+  else Log("no texture named '" + std::string(name) + "'");
+  textures_.emplace(std::string(name), id);
+  return id;
+}
+
+render::TextureId Graphics::RegisterTexture(const std::string& name, const render::Image& image,
+                                            const render::TextureSettings& settings) {
+  if (auto it = textures_.find(name); it != textures_.end() && it->second) renderer_->DestroyTexture(it->second);
+  render::TextureId id = renderer_->CreateTexture(image, settings);
+  textures_[name] = id;
+  return id;
+}
+
+render::MaterialId Graphics::RegisterMaterial(const std::string& name, const render::Material& m) {
+  if (auto it = materials_.find(name); it != materials_.end() && it->second) {
+    renderer_->SetMaterial(it->second, m);
+    return it->second;
+  }
+  render::MaterialId id = renderer_->CreateMaterial(m);
+  materials_[name] = id;
+  return id;
+}
+
+render::MaterialId Graphics::Material(std::string_view name) {
+  if (!libraryLoaded_) LoadMaterialLibrary();
+  if (auto it = materials_.find(name); it != materials_.end()) return it->second;
+  if (name.rfind("#inline", 0) != 0) Log("no material named '" + std::string(name) + "'");
+  return {};
+}
+
+namespace {
+bool ParseColor(const nlohmann::json& j, Color& out) {
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    unsigned v = 0;
+    for (size_t i = 1; i < s.size(); ++i) {
+      const char c = s[i];
+      const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      if (d < 0) return false;
+      v = v * 16 + static_cast<unsigned>(d);
+    }
+    if (s.size() == 7) v = (v << 8) | 0xFF;
+    out = Color{((v >> 24) & 0xFF) / 255.0f, ((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f};
+    return true;
+  }
+  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+    float c[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < j.size(); ++i) {
+      if (!j[i].is_number()) return false;
+      c[i] = j[i].get<float>();
+    }
+    out = Color{c[0], c[1], c[2], c[3]};
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool Graphics::LoadMaterialLibrary(std::string* error) {
+  libraryLoaded_ = true;
+  const std::string file = contentRoot_ + "/materials.json";
+  auto fail = [&](const std::string& msg) {
+    Log(msg);
+    if (error) *error = msg;
+    return false;
+  };
+  if (contentRoot_.empty() || !std::filesystem::exists(file)) return true;  // no library: only registered ones
+  std::ifstream in(file);
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::parse_error& e) {
+    return fail(file + ": bad JSON: " + e.what());
+  }
+  if (!j.is_object() || !j.contains("materials") || !j["materials"].is_object())
+    return fail(file + ": expected an object with a map \"materials\"");
+  for (auto& [name, mj] : j["materials"].items()) {
+    const std::string where = file + ": material '" + name + "'";
+    if (!mj.is_object()) return fail(where + ": must be an object");
+    render::Material m;
+    for (auto& [key, v] : mj.items()) {
+      const std::string at = where + ": field '" + key + "'";
+      auto flag = [&](bool& out) {
+        if (!v.is_boolean()) return false;
+        out = v.get<bool>();
+        return true;
+      };
+      bool ok = true;
+      if (key == "color") ok = ParseColor(v, m.baseColor);
+      else if (key == "emissive") ok = ParseColor(v, m.emissive);
+      else if (key == "emissiveIntensity") ok = v.is_number() && (m.emissiveIntensity = v.get<float>(), true);
+      else if (key == "texture") ok = v.is_string() && (m.texture = Texture(v.get<std::string>()), true);
+      else if (key == "lit") ok = flag(m.lit);
+      else if (key == "vertexColors") ok = flag(m.vertexColors);
+      else if (key == "transparent") ok = flag(m.transparent);
+      else if (key == "doubleSided") ok = flag(m.doubleSided);
+      else if (key == "fog") ok = flag(m.fog);
+      else if (key == "receiveShadows") ok = flag(m.receiveShadows);
+      else return fail(at + ": unknown field");
+      if (!ok) return fail(at + ": wrong type");
+    }
+    RegisterMaterial(name, m);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- frame
+
+void Graphics::RequestScreenshot(std::string path, double gameSeconds) {
+  shot_ = Shot{std::move(path), gameSeconds};
+  screenshotTaken_ = screenshotFailed_ = false;
+}
+
+void Graphics::AfterLateUpdate(World& world) {
+  const float dt = static_cast<float>(world.time().deltaTime);
+  for (ParticleEffect* p : world.FindObjectsOfType<ParticleEffect>())
+    if (p->enabled()) p->Step(dt);
+}
+
+void Graphics::Visibility(World& world) {
+  std::vector<Camera*> cams;
+  for (Camera* c : world.FindObjectsOfType<Camera>())
+    if (c->enabled()) cams.push_back(c);
+  const render::Size size = screenSize();
+  std::map<const MeshRenderer*, bool> now;
+  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->enabled()) continue;
+    const render::Aabb box = r->WorldBounds();
+    bool visible = false;
+    for (Camera* c : cams)
+      if (c->Sees(box, size)) {
+        visible = true;
+        break;
+      }
+    now[r] = visible;
+    auto it = seen_.find(r);
+    const bool was = it != seen_.end() && it->second;
+    if (visible != was) world.DispatchVisibility(r->gameObject(), visible);
+  }
+  // Renderers that went away (disabled, deactivated, destroyed) count as unseen.
+  for (auto& [r, was] : seen_)
+    if (was && !now.count(r)) {
+      bool alive = false;
+      for (MeshRenderer* live : world.FindObjectsOfType<MeshRenderer>(true))
+        if (live == r) alive = true;
+      if (alive) world.DispatchVisibility(const_cast<MeshRenderer*>(r)->gameObject(), false);
+    }
+  seen_ = std::move(now);
+}
+
+void Graphics::Render(World& world) {
+  render::Renderer& r = *renderer_;
+  render::Environment env = r.GetEnvironment();
+  if (RenderSettings* rs = world.FindObjectOfType<RenderSettings>()) {
+    env.sky.zenith = rs->skyZenith;
+    env.sky.horizon = rs->skyHorizon;
+    env.ambient.sky = rs->ambientSky;
+    env.ambient.ground = rs->ambientGround;
+    env.ambient.intensity = rs->ambientIntensity;
+    env.fog.enabled = rs->fog;
+    env.fog.color = rs->fogColor;
+    env.fog.start = rs->fogStart;
+    env.fog.end = rs->fogEnd;
+    env.shadows.halfExtent = rs->shadowDistance;
+  }
+  if (Light* sun = world.FindObjectOfType<Light>()) {
+    env.sun.direction = sun->transform().forward();
+    env.sun.color = sun->color;
+    env.sun.intensity = sun->intensity;
+    env.shadows.enabled = sun->shadows;
+  }
+  r.SetEnvironment(env);
+  r.BeginFrame();
+  for (Camera* c : world.FindObjectsOfType<Camera>())
+    if (c->enabled()) r.AddCamera(c->ToRender());
+  for (MeshRenderer* m : world.FindObjectsOfType<MeshRenderer>()) {
+    if (!m->enabled()) continue;
+    render::MeshId id = m->meshId();
+    if (!id) continue;
+    render::DrawOptions o;
+    o.castShadows = m->castShadows;
+    o.layer = 1u << (m->gameObject().layer() & 31);
+    r.DrawMesh(id, m->transform().localToWorldMatrix(), m->materialIds(), o);
+  }
+  for (ParticleEffect* p : world.FindObjectsOfType<ParticleEffect>())
+    if (p->enabled() && p->emitter()) r.DrawParticles(*p->emitter(), 1u << (p->gameObject().layer() & 31));
+  for (auto& draw : overlays_) draw(r);
+  r.EndFrame();
+
+  if (shot_ && world.time().time + 1e-9 >= shot_->at) {
+    render::Image img;
+    if (r.Capture(img) && render::WritePng(shot_->path, img)) {
+      Log("screenshot written: " + shot_->path);
+      screenshotTaken_ = true;
+    } else {
+      Log("screenshot failed: " + shot_->path + (r.GetBackend() == render::Backend::Null ? " (no renderer)" : ""));
+      screenshotFailed_ = true;
+    }
+    shot_.reset();
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,82 @@
+// The world's view of the renderer: cameras, mesh renderers, lights and
+// particle effects as components, resources by name, the visibility hooks
+// and screenshots. Works the same over the GL and the null renderer, so a
+// headless run still gets its visible/invisible callbacks.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/subsystem.h"
+#include "platform/render/renderer.h"
+
+namespace kv {
+
+class Camera;
+class MeshRenderer;
+
+class Graphics : public Subsystem {
+ public:
+  // Takes the renderer; with none, a null renderer of 1280 x 720 is made.
+  explicit Graphics(std::unique_ptr<render::Renderer> renderer = nullptr, std::string contentRoot = {});
+  ~Graphics() override;
+
+  render::Renderer& renderer() { return *renderer_; }
+  // Screen size in pixels (the render target).
+  render::Size screenSize() const { return renderer_->RenderSize(); }
+
+  // ---- resources by name ----
+  // Meshes: the primitives "box", "sphere", "cylinder", "capsule", "cone",
+  // "plane" (10 x 10), "quad" (1 x 1), all about 1 unit, or a registered mesh.
+  render::MeshId Mesh(std::string_view name);
+  render::MeshId RegisterMesh(const std::string& name, const render::MeshData& data);
+  // Textures: registered ones, else assets/textures/NAME.png.
+  render::TextureId Texture(std::string_view name);
+  render::TextureId RegisterTexture(const std::string& name, const render::Image& image,
+                                    const render::TextureSettings& settings = {});
+  // Materials: registered ones, else those of assets/materials.json.
+  render::MaterialId Material(std::string_view name);
+  render::MaterialId RegisterMaterial(const std::string& name, const render::Material& m);
+  // Reads assets/materials.json; false (and a message naming the file, the
+  // material and the field) when it is broken.
+  bool LoadMaterialLibrary(std::string* error = nullptr);
+
+  // ---- overlays ----
+  // Drawn after the 3D pass every frame, in the order added (the UI).
+  void AddOverlay(std::function<void(render::Renderer&)> draw) { overlays_.push_back(std::move(draw)); }
+
+  // ---- screenshots ----
+  // Writes a PNG of the first frame rendered at or after `gameSeconds`.
+  void RequestScreenshot(std::string path, double gameSeconds);
+  bool screenshotTaken() const { return screenshotTaken_; }
+  bool screenshotFailed() const { return screenshotFailed_; }
+
+  // ---- frame hooks ----
+  void AfterLateUpdate(World& world) override;  // particle effects advance
+  void Visibility(World& world) override;
+  void Render(World& world) override;
+
+ private:
+  std::unique_ptr<render::Renderer> renderer_;
+  std::string contentRoot_;
+  std::map<std::string, render::MeshId, std::less<>> meshes_;
+  std::map<std::string, render::TextureId, std::less<>> textures_;
+  std::map<std::string, render::MaterialId, std::less<>> materials_;
+  bool libraryLoaded_ = false;
+  std::vector<std::function<void(render::Renderer&)>> overlays_;
+  std::map<const MeshRenderer*, bool> seen_;  // last visibility per renderer
+  struct Shot {
+    std::string path;
+    double at;
+  };
+  std::optional<Shot> shot_;
+  bool screenshotTaken_ = false;
+  bool screenshotFailed_ = false;
+};
+
+}  // namespace kv

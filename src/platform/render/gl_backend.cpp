@@ -1,0 +1,88 @@
+// The GL backend: device + resources + 3D passes + UI pass.
+#include <memory>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+namespace kv::render { extern double gPhase[8]; extern int gFrames; void Phase(int i); }
+#define PH(i) kv::render::Phase(i);
+struct PhasePrint { ~PhasePrint() { if (kv::render::gFrames) { for (int i = 0; i < 8; ++i) fprintf(stderr, "phase%d %.2f ms\n", i, kv::render::gPhase[i] / kv::render::gFrames); } } } gPhasePrint;
+
+#include "platform/core/log.h"
+#include "platform/render/gl_device.h"
+#include "platform/render/gl_resources.h"
+#include "platform/render/gl_scene.h"
+#include "platform/render/gl_ui.h"
+#include "platform/render/render_backend.h"
+
+namespace kv::render {
+namespace {
+
+class GlBackend final : public RenderBackend {
+ public:
+  bool Open(const DeviceSettings& s) {
+    if (!device_.Open(s)) return false;
+    // GL objects below need the context; they are destroyed before it.
+    resources_ = std::make_unique<GlResources>();
+    scene_ = std::make_unique<GlScene>();
+    ui_ = std::make_unique<GlUi>();
+    if (!resources_->Init() || !scene_->Init(s.shaderDialect) || !ui_->Init(s.shaderDialect)) {
+      Log("render: GL backend setup failed (shaders or buffers)");
+      return false;
+    }
+    return true;
+  }
+
+  ~GlBackend() override {
+    ui_.reset();
+    scene_.reset();
+    resources_.reset();
+  }
+
+  bool IsOffscreen() const override { return device_.Offscreen(); }
+  Size RenderSize() const override { return device_.TargetSize(); }
+  Size WindowSize() const override { return device_.WindowSize(); }
+  Size DrawableSize() const override { return device_.DrawableSize(); }
+  bool SetRenderSize(Size size) override { return device_.ResizeTarget(size); }
+  bool SetFullscreen(bool on) override { return device_.SetFullscreen(on); }
+  bool IsFullscreen() const override { return device_.IsFullscreen(); }
+  bool SetVsync(bool on) override { return device_.SetVsync(on); }
+  void SetTitle(const std::string& title) override { device_.SetTitle(title); }
+  void* NativeWindow() const override { return device_.Window(); }
+
+  bool UploadMesh(uint32_t id, const MeshData& data) override { return resources_->UploadMesh(id, data); }
+  void DestroyMesh(uint32_t id) override { resources_->DestroyMesh(id); }
+  bool UploadTexture(uint32_t id, const Image& image, const TextureSettings& settings) override {
+    return resources_->UploadTexture(id, image, settings);
+  }
+  void DestroyTexture(uint32_t id) override { resources_->DestroyTexture(id); }
+
+  bool RenderFrame(const FrameData& frame, FontLibrary& fonts, FrameStats& stats) override {
+    const Size size = device_.TargetSize();
+    bool ok = scene_->Render(frame, *resources_, device_.TargetFramebuffer(), size, stats);
+    glBindFramebuffer(GL_FRAMEBUFFER, device_.TargetFramebuffer());
+    ok = ui_->Render(frame, *resources_, fonts, size, stats) && ok;
+    PH(6);
+    device_.Present();
+    PH(7);
+    if (getenv("PHASES")) ++gFrames;
+    return gl::CheckErrors("present") && ok;
+  }
+
+  bool Capture(Image& out) const override { return device_.ReadTarget(out); }
+
+ private:
+  GlDevice device_;
+  std::unique_ptr<GlResources> resources_;
+  std::unique_ptr<GlScene> scene_;
+  std::unique_ptr<GlUi> ui_;
+};
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> CreateGlBackend(const DeviceSettings& settings) {
+  auto backend = std::make_unique<GlBackend>();
+  if (!backend->Open(settings)) return nullptr;
+  return backend;
+}
+
+}  // namespace kv::render

@@ -1,0 +1,248 @@
+#include "platform/render/gl_device.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/log.h"
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <sched.h>
+#include <unistd.h>
+#endif
+
+namespace kv::render {
+namespace {
+
+// Mesa's software rasterizer sizes its thread pool from the machine's CPU
+// count, not from the cores this process may run on; pinned to a few cores
+// it would oversubscribe them. Only a hint: set when the user has not.
+void MatchSoftwareRasterizerThreads() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (std::getenv("LP_NUM_THREADS")) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return;
+  const int allowed = CPU_COUNT(&set);
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  if (allowed > 0 && allowed < online) setenv("LP_NUM_THREADS", std::to_string(allowed).c_str(), 0);
+#endif
+}
+
+// Offscreen when asked, when the environment picks SDL's offscreen driver,
+// or when a desktop has no display to open a window on.
+bool WantOffscreen(const DeviceSettings& s) {
+  if (s.offscreen) return true;
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && std::string_view(driver) == "offscreen") return true;
+#if defined(__linux__) && !defined(__ANDROID__)
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) return true;
+#endif
+  return false;
+}
+
+}  // namespace
+
+GlDevice::~GlDevice() {
+  if (context_) {
+    SDL_GL_MakeCurrent(window_, context_);
+    DestroyTarget();
+    SDL_GL_DeleteContext(context_);
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool GlDevice::Open(const DeviceSettings& s) {
+  const bool wantOffscreen = WantOffscreen(s);
+  if (wantOffscreen) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+      const char* current = SDL_GetCurrentVideoDriver();
+      if (!current || std::string_view(current) != "offscreen") {
+        Log("render: SDL video already runs on another driver; cannot switch to offscreen");
+      }
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  }
+  MatchSoftwareRasterizerThreads();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    Log(std::string("render: SDL video init failed: ") + SDL_GetError());
+    return false;
+  }
+  videoUp_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  offscreen_ = driver && std::string_view(driver) == "offscreen";
+  followWindow_ = s.renderFollowsWindow;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+  const int w = std::max(s.width, 1), h = std::max(s.height, 1);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    Log(std::string("render: cannot create window: ") + SDL_GetError());
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    Log(std::string("render: cannot create a GL 3.3 core context: ") + SDL_GetError());
+    return false;
+  }
+  if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+    Log(std::string("render: cannot make the GL context current: ") + SDL_GetError());
+    return false;
+  }
+  if (epoxy_gl_version() < 33) {
+    Log("render: GL " + std::to_string(epoxy_gl_version()) + " is below the 3.3 the renderer needs");
+    return false;
+  }
+  SetVsync(s.vsync);
+  if (!CreateTarget(Size{w, h})) return false;
+  Log(std::string("render: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", GL " +
+      reinterpret_cast<const char*>(glGetString(GL_VERSION)) + (offscreen_ ? ", offscreen" : ""));
+  return true;
+}
+
+bool GlDevice::CreateTarget(Size size) {
+  DestroyTarget();
+  glGenFramebuffers(1, &fbo_);
+  glGenRenderbuffers(1, &colorRb_);
+  glGenRenderbuffers(1, &depthRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width, size.height);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.width, size.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    Log("render: render target " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+        " is incomplete (status " + std::to_string(status) + ")");
+    DestroyTarget();
+    return false;
+  }
+  target_ = size;
+  return gl::CheckErrors("render target");
+}
+
+void GlDevice::DestroyTarget() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
+  if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+  fbo_ = colorRb_ = depthRb_ = 0;
+}
+
+bool GlDevice::ResizeTarget(Size size) {
+  if (size == target_ && fbo_) return true;
+  const Size old = target_;
+  if (CreateTarget(size)) return true;
+  CreateTarget(old);  // keep drawing at the old size
+  return false;
+}
+
+Size GlDevice::WindowSize() const {
+  Size s;
+  if (window_) SDL_GetWindowSize(window_, &s.width, &s.height);
+  return s;
+}
+
+Size GlDevice::DrawableSize() const {
+  Size s;
+  if (window_) SDL_GL_GetDrawableSize(window_, &s.width, &s.height);
+  return s;
+}
+
+bool GlDevice::SetFullscreen(bool on) {
+  if (!window_) return false;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log(std::string("render: fullscreen switch refused: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool GlDevice::IsFullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool GlDevice::SetVsync(bool on) {
+  if (!context_) return false;
+  if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) {
+    Log(std::string("render: swap interval refused: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void GlDevice::SetTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void GlDevice::Present() {
+  const Size drawable = DrawableSize();
+  if (followWindow_ && drawable.width > 0 && drawable.height > 0 && !(drawable == target_)) {
+    ResizeTarget(drawable);
+  }
+  if (drawable.width <= 0 || drawable.height <= 0 || !fbo_) return;
+  if (std::getenv("NOBLIT")) { glFlush(); return; }
+
+  // Fit the target inside the drawable, keeping its aspect (bars if needed).
+  const float scale = std::min(static_cast<float>(drawable.width) / target_.width,
+                               static_cast<float>(drawable.height) / target_.height);
+  const int w = static_cast<int>(target_.width * scale + 0.5f);
+  const int h = static_cast<int>(target_.height * scale + 0.5f);
+  const int x = (drawable.width - w) / 2, y = (drawable.height - h) / 2;
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  if (w != drawable.width || h != drawable.height) {
+    glViewport(0, 0, drawable.width, drawable.height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  const bool same = w == target_.width && h == target_.height;
+  glBlitFramebuffer(0, 0, target_.width, target_.height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                    same ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (std::getenv("NOSWAP")) { glFlush(); return; }
+  SDL_GL_SwapWindow(window_);
+}
+
+bool GlDevice::ReadTarget(Image& out) const {
+  if (!fbo_) return false;
+  const int w = target_.width, h = target_.height;
+  std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  if (!gl::CheckErrors("capture")) return false;
+  // GL rows go bottom-up; images go top-down. Frames are opaque.
+  out.width = w;
+  out.height = h;
+  out.rgba.resize(raw.size());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    std::copy_n(raw.data() + static_cast<size_t>(h - 1 - y) * row, row, out.rgba.data() + static_cast<size_t>(y) * row);
+  }
+  for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+  return true;
+}
+
+}  // namespace kv::render

@@ -1,0 +1,189 @@
+#include "platform/render/gl_resources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/log.h"
+#include "platform/render/gl_shaders.h"
+#include "platform/render/image_io.h"
+
+namespace kv::render {
+
+namespace gl {
+
+bool CheckErrors(const char* where) {
+  static int logged = 0;
+  bool ok = true;
+  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+    ok = false;
+    if (logged < 32) {
+      ++logged;
+      char code[16];
+      std::snprintf(code, sizeof(code), "0x%04X", static_cast<unsigned>(e));
+      Log(std::string("render: GL error ") + code + " in " + where);
+    }
+  }
+  return ok;
+}
+
+GLuint UploadRgba(GLuint texture, const Image& image, const TextureSettings& settings) {
+  if (image.Empty()) return 0;
+  if (!texture) glGenTextures(1, &texture);
+  // GL's first row is v = 0: upload bottom row first.
+  const size_t row = static_cast<size_t>(image.width) * 4;
+  std::vector<uint8_t> flipped(row * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(flipped.data() + static_cast<size_t>(image.height - 1 - y) * row,
+                image.rgba.data() + static_cast<size_t>(y) * row, row);
+  }
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  const bool mips = settings.filter == TextureFilter::Trilinear;
+  if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+  const GLint mag = settings.filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+  const GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
+  const GLint wrap = settings.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  // No anisotropic filtering: it stalls software rasterizers for seconds.
+  return texture;
+}
+
+}  // namespace gl
+
+namespace {
+
+struct Vertex {
+  float position[3];
+  float normal[3];
+  float uv[2];
+  uint32_t color;
+};
+static_assert(sizeof(Vertex) == 36);
+
+Image SoftDotImage(int size) {
+  Image img = SolidImage(size, size, Color{1, 1, 1, 0});
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float dx = (x + 0.5f) / size * 2.0f - 1.0f, dy = (y + 0.5f) / size * 2.0f - 1.0f;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      const float t = std::clamp(1.0f - r, 0.0f, 1.0f);
+      img.rgba[(static_cast<size_t>(y) * size + x) * 4 + 3] = static_cast<uint8_t>(255.0f * t * t * (3.0f - 2.0f * t));
+    }
+  }
+  return img;
+}
+
+}  // namespace
+
+GlResources::~GlResources() {
+  for (auto& [id, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+  if (white_) glDeleteTextures(1, &white_);
+  if (softDot_) glDeleteTextures(1, &softDot_);
+}
+
+bool GlResources::Init() {
+  white_ = gl::UploadRgba(0, SolidImage(1, 1, Color{1, 1, 1, 1}), {TextureFilter::Nearest, TextureWrap::Repeat});
+  softDot_ = gl::UploadRgba(0, SoftDotImage(64), {TextureFilter::Trilinear, TextureWrap::Clamp});
+  return white_ && softDot_ && gl::CheckErrors("built-in textures");
+}
+
+bool GlResources::UploadMesh(uint32_t id, const MeshData& data) {
+  GlMesh& m = meshes_[id];
+  if (!m.vao) {
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+  }
+  std::vector<Vertex> vertices(data.positions.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    Vertex& v = vertices[i];
+    const Vec3& p = data.positions[i];
+    const Vec3 n = i < data.normals.size() ? data.normals[i] : Vec3(0, 1, 0);
+    const Vec2 uv = i < data.uvs.size() ? data.uvs[i] : Vec2(0.0f);
+    v = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y},
+               gl::PackColor(i < data.colors.size() ? data.colors[i] : Color{})};
+  }
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  glEnableVertexAttribArray(kAttribPosition);
+  glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(kAttribNormal);
+  glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(kAttribUv);
+  glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+  glEnableVertexAttribArray(kAttribColor);
+  glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(32));
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(kAttribModel0 + c);
+    glVertexAttribDivisor(kAttribModel0 + c, 1);
+  }
+  glBindVertexArray(0);
+
+  m.slots = data.subMeshes;
+  if (m.slots.empty()) m.slots.push_back(SubMesh{0, static_cast<uint32_t>(data.indices.size())});
+  return gl::CheckErrors("mesh upload");
+}
+
+void GlResources::DestroyMesh(uint32_t id) {
+  auto it = meshes_.find(id);
+  if (it == meshes_.end()) return;
+  glDeleteVertexArrays(1, &it->second.vao);
+  glDeleteBuffers(1, &it->second.vbo);
+  glDeleteBuffers(1, &it->second.ibo);
+  meshes_.erase(it);
+}
+
+const GlMesh* GlResources::FindMesh(uint32_t id) const {
+  auto it = meshes_.find(id);
+  return it == meshes_.end() ? nullptr : &it->second;
+}
+
+bool GlResources::UploadTexture(uint32_t id, const Image& image, const TextureSettings& settings) {
+  GlTexture& t = textures_[id];
+  t.id = gl::UploadRgba(t.id, image, settings);
+  t.size = Size{image.width, image.height};
+  if (!t.id || !gl::CheckErrors("texture upload")) {
+    DestroyTexture(id);
+    return false;
+  }
+  return true;
+}
+
+void GlResources::DestroyTexture(uint32_t id) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) return;
+  if (it->second.id) glDeleteTextures(1, &it->second.id);
+  textures_.erase(it);
+}
+
+GLuint GlResources::FindTexture(uint32_t id) const {
+  auto it = textures_.find(id);
+  return it == textures_.end() ? 0 : it->second.id;
+}
+
+void GlResources::BindInstanceMatrices(GLuint buffer, size_t offset) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  for (GLuint c = 0; c < 4; ++c) {
+    glVertexAttribPointer(kAttribModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                          reinterpret_cast<void*>(offset + c * sizeof(Vec4)));
+  }
+}
+
+}  // namespace kv::render

@@ -1,0 +1,413 @@
+// Opaque meshes are drawn instanced: every visible (mesh, slot, material)
+// pair becomes one glDrawElementsInstanced, whatever the number of objects.
+#include "platform/render/gl_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include <glm/gtc/constants.hpp>
+
+#include "platform/core/log.h"
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+namespace kv::render { double gPhase[8]; int gFrames; void Phase(int i) { if (!getenv("PHASES")) return; glFinish(); static auto last = std::chrono::steady_clock::now(); auto now = std::chrono::steady_clock::now(); gPhase[i] += std::chrono::duration<double, std::milli>(now - last).count(); last = now; } }
+#define PH(i) kv::render::Phase(i);
+
+namespace kv::render {
+namespace {
+
+unsigned VariantOf(const Material& m, bool hasTexture, bool shadows) {
+  unsigned v = 0;
+  if (m.lit) v |= kVariantLit;
+  if (hasTexture) v |= kVariantTextured;
+  if (m.lit && shadows && m.receiveShadows) v |= kVariantShadows;
+  return v;
+}
+
+void SetFaceCulling(bool doubleSided, bool mirrored) {
+  if (doubleSided) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  }
+  // Our front faces are clockwise; a mirroring transform turns them around.
+  glFrontFace(mirrored ? GL_CCW : GL_CW);
+}
+
+}  // namespace
+
+GlScene::~GlScene() {
+  for (MeshProgram& p : mesh_) DeleteProgram(p.id);
+  DeleteProgram(depth_.id);
+  DeleteProgram(sky_.id);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+  if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
+  if (skyIbo_) glDeleteBuffers(1, &skyIbo_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+}
+
+bool GlScene::Init(ShaderDialect dialect) {
+  header_ = ShaderHeader(dialect);
+  glGenBuffers(1, &instanceVbo_);
+  BuildSkyDome();
+  // Build the common variants now so a broken driver shows at start-up.
+  const bool ok = depth_.Build(header_) && sky_.Build(header_) && particles_.Init(header_) &&
+                  Program(kVariantLit | kVariantShadows) && Program(0);
+  return ok && gl::CheckErrors("scene init");
+}
+
+void GlScene::BuildSkyDome() {
+  // Rings of directions, dense near the horizon where the gradient turns
+  // fastest; the colour is worked out per vertex, so the pixels cost nothing.
+  constexpr int kSegments = 32;
+  constexpr float kRings[] = {-90, -30, -8, -2, 0, 2, 5, 9, 15, 23, 33, 45, 60, 75, 90};
+  constexpr int kRingCount = static_cast<int>(sizeof(kRings) / sizeof(kRings[0]));
+  std::vector<float> dirs;
+  for (float elevation : kRings) {
+    const float e = glm::radians(elevation);
+    for (int s = 0; s <= kSegments; ++s) {
+      const float a = glm::two_pi<float>() * s / kSegments;
+      dirs.insert(dirs.end(), {std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a)});
+    }
+  }
+  std::vector<uint16_t> indices;
+  for (int r = 0; r + 1 < kRingCount; ++r) {
+    for (int s = 0; s < kSegments; ++s) {
+      const auto i0 = static_cast<uint16_t>(r * (kSegments + 1) + s);
+      const auto i1 = static_cast<uint16_t>(i0 + kSegments + 1);
+      indices.insert(indices.end(), {i0, i1, static_cast<uint16_t>(i1 + 1), i0, static_cast<uint16_t>(i1 + 1),
+                                     static_cast<uint16_t>(i0 + 1)});
+    }
+  }
+  glGenVertexArrays(1, &skyVao_);
+  glGenBuffers(1, &skyVbo_);
+  glGenBuffers(1, &skyIbo_);
+  glBindVertexArray(skyVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(float)), dirs.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+  glBindVertexArray(0);
+  skyIndexCount_ = static_cast<GLsizei>(indices.size());
+}
+
+MeshProgram* GlScene::Program(unsigned variant) {
+  MeshProgram& p = mesh_[variant];
+  if (!p.id && !meshTried_[variant]) {
+    meshTried_[variant] = true;
+    p.Build(header_, variant);
+  }
+  return p.id ? &p : nullptr;
+}
+
+bool GlScene::EnsureShadowMap(int size) {
+  if (shadowTex_ && shadowSize_ == size) return true;
+  if (!shadowTex_) glGenTextures(1, &shadowTex_);
+  if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, getenv("SNEAREST") ? GL_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, getenv("SNEAREST") ? GL_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Log("render: shadow map framebuffer incomplete; shadows off");
+    glDeleteTextures(1, &shadowTex_);
+    shadowTex_ = 0;
+    return false;
+  }
+  shadowSize_ = size;
+  return true;
+}
+
+void GlScene::Upload(const std::vector<Mat4>& matrices) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(matrices.size() * sizeof(Mat4)), matrices.data(),
+               GL_STREAM_DRAW);
+}
+
+bool GlScene::Render(const FrameData& f, const GlResources& res, GLuint target, Size size, FrameStats& stats) {
+  shadowReady_ = false;
+  PH(0);
+  if (f.shadow.active && !f.shadow.casters.empty()) RenderShadowMap(f, res, stats);
+  PH(1);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, size.width, size.height);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  // Start from the horizon colour unless the first camera clears everything itself.
+  const bool covered = !f.cameras.empty() && f.cameras[0].x == 0 && f.cameras[0].y == 0 &&
+                       f.cameras[0].width == size.width && f.cameras[0].height == size.height &&
+                       (f.cameras[0].camera.clear == ClearMode::Sky || f.cameras[0].camera.clear == ClearMode::Color);
+  if (!covered) {
+    const Color& h = f.environment.sky.horizon;
+    glClearColor(h.r, h.g, h.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (const CameraView& v : f.cameras) {
+    if (v.width > 0 && v.height > 0) RenderCamera(f, v, res, stats);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  return gl::CheckErrors("3D passes");
+}
+
+void GlScene::RenderShadowMap(const FrameData& f, const GlResources& res, FrameStats& stats) {
+  const int size = std::clamp(f.environment.shadows.mapSize, 64, 4096);
+  if (!depth_.id || !EnsureShadowMap(size)) return;
+  items_.clear();
+  for (uint32_t idx : f.shadow.casters) {
+    const MeshDraw& d = f.meshes[idx];
+    const GlMesh* mesh = res.FindMesh(d.mesh.value);
+    if (!mesh) continue;
+    for (uint32_t s = 0; s < mesh->slots.size(); ++s) {
+      const Material* m = f.FindMaterial(f.materialSlots[d.firstMaterial + std::min(s, d.materialCount - 1)]);
+      if (!m || m->transparent) continue;
+      items_.push_back(Item{0, m->doubleSided, d.mirrored, 0, d.mesh.value, s, idx, 0.0f});
+    }
+  }
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    return std::tie(a.mesh, a.slot) < std::tie(b.mesh, b.slot);
+  });
+  matrices_.clear();
+  for (const Item& it : items_) matrices_.push_back(f.meshes[it.draw].transform);
+  Upload(matrices_);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, size, size);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Both faces: thin and open meshes still cast. Slope bias fights acne.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(depth_.id);
+  gl::SetMat4(depth_.viewProj, f.shadow.viewProjection);
+  for (size_t i = 0; i < items_.size();) {
+    size_t j = i + 1;
+    while (j < items_.size() && items_[j].mesh == items_[i].mesh && items_[j].slot == items_[i].slot) ++j;
+    const GlMesh* mesh = res.FindMesh(items_[i].mesh);
+    const SubMesh& sub = mesh->slots[items_[i].slot];
+    glBindVertexArray(mesh->vao);
+    GlResources::BindInstanceMatrices(instanceVbo_, i * sizeof(Mat4));
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<size_t>(sub.indexStart) * sizeof(uint32_t)),
+                            static_cast<GLsizei>(j - i));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int64_t>(sub.indexCount / 3) * static_cast<int64_t>(j - i);
+    i = j;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  shadowReady_ = true;
+}
+
+void GlScene::SetPassUniforms(MeshProgram& p, const FrameData& f, const CameraView& v) {
+  if (p.passSerial == passSerial_) return;
+  p.passSerial = passSerial_;
+  const Environment& e = f.environment;
+  gl::SetMat4(p.viewProj, v.matrices.viewProjection);
+  gl::SetVec3(p.cameraPos, v.camera.position);
+  gl::SetVec3(p.cameraForward, glm::normalize(v.camera.rotation * math::kForward));
+  const float range = std::max(e.fog.end - e.fog.start, 1e-3f);
+  if (p.fogRange >= 0) glUniform2f(p.fogRange, e.fog.start, 1.0f / range);
+  const Vec3 toSun = -glm::normalize(glm::length(e.sun.direction) > 0 ? e.sun.direction : Vec3(0, -1, 0));
+  gl::SetVec3(p.sunDir, toSun);
+  gl::SetRgb(p.sunColor, e.sun.color, e.sun.intensity);
+  gl::SetRgb(p.ambientSky, e.ambient.sky, e.ambient.intensity);
+  gl::SetRgb(p.ambientGround, e.ambient.ground, e.ambient.intensity);
+  if (p.shadowViewProj >= 0) {
+    gl::SetMat4(p.shadowViewProj, f.shadow.viewProjection);
+    gl::SetFloat(p.shadowNormalOffset, f.shadow.texelWorld * 1.5f);
+    if (p.shadowParams >= 0) glUniform3f(p.shadowParams, e.shadows.strength, e.shadows.bias, 1.0f / 0.06f);
+  }
+}
+
+void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlResources& res, FrameStats& stats) {
+  ++passSerial_;
+  glViewport(v.x, v.y, v.width, v.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(v.x, v.y, v.width, v.height);
+  glDepthMask(GL_TRUE);
+  switch (v.camera.clear) {
+    case ClearMode::Sky: {
+      // The sky pass paints every pixel geometry leaves: depth is enough.
+      const Color& h = f.environment.sky.horizon;
+      glClearColor(h.r, h.g, h.b, 1.0f);
+      glClear(sky_.id ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case ClearMode::Color: {
+      const Color& c = v.camera.background;
+      glClearColor(c.r, c.g, c.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case ClearMode::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case ClearMode::None: break;
+  }
+
+  // Sort opaque slots into batches; transparent ones go far to near.
+  const bool shadows = shadowReady_;
+  items_.clear();
+  size_t transparentBegin = 0;
+  std::vector<Item> transparent;
+  for (uint32_t idx : v.visibleMeshes) {
+    const MeshDraw& d = f.meshes[idx];
+    const GlMesh* mesh = res.FindMesh(d.mesh.value);
+    if (!mesh) continue;
+    for (uint32_t s = 0; s < mesh->slots.size(); ++s) {
+      const MaterialId id = f.materialSlots[d.firstMaterial + std::min(s, d.materialCount - 1)];
+      const Material* m = f.FindMaterial(id);
+      if (!m) continue;
+      const bool textured = m->texture && res.FindTexture(m->texture.value) != 0;
+      Item it{VariantOf(*m, textured, shadows), m->doubleSided, d.mirrored, id.value, d.mesh.value, s, idx,
+              glm::length(d.worldBounds.Center() - v.camera.position)};
+      if (m->transparent) {
+        transparent.push_back(it);
+      } else {
+        items_.push_back(it);
+      }
+    }
+  }
+  // Within a batch, near to far: early depth rejects what is hidden.
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    return std::tie(a.variant, a.doubleSided, a.material, a.mesh, a.slot, a.mirrored, a.distance) <
+           std::tie(b.variant, b.doubleSided, b.material, b.mesh, b.slot, b.mirrored, b.distance);
+  });
+  std::stable_sort(transparent.begin(), transparent.end(),
+                   [](const Item& a, const Item& b) { return a.distance > b.distance; });
+  transparentBegin = items_.size();
+  items_.insert(items_.end(), transparent.begin(), transparent.end());
+  matrices_.clear();
+  for (const Item& it : items_) matrices_.push_back(f.meshes[it.draw].transform);
+  Upload(matrices_);
+
+  if (shadows) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  PH(2);
+  DrawItems(f, v, res, 0, transparentBegin, 0, stats);
+  PH(3);
+  if (v.camera.clear == ClearMode::Sky) DrawSky(f, v);
+  PH(4);
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawItems(f, v, res, transparentBegin, items_.size(), 0, stats);
+  particles_.Draw(f, v, res, stats);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  PH(5);
+}
+
+void GlScene::DrawItems(const FrameData& f, const CameraView& v, const GlResources& res, size_t begin, size_t end,
+                        size_t matrixBase, FrameStats& stats) {
+  MeshProgram* program = nullptr;
+  unsigned currentVariant = ~0u;
+  uint32_t currentMaterial = 0;
+  for (size_t i = begin; i < end;) {
+    const Item& first = items_[i];
+    size_t j = i + 1;
+    // Transparent items are never merged: their order matters.
+    const bool merge = !f.FindMaterial(MaterialId{first.material})->transparent;
+    while (merge && j < end && items_[j].variant == first.variant && items_[j].material == first.material &&
+           items_[j].mesh == first.mesh && items_[j].slot == first.slot && items_[j].mirrored == first.mirrored) {
+      ++j;
+    }
+    if (first.variant != currentVariant) {
+      currentVariant = first.variant;
+      program = Program(first.variant);
+      currentMaterial = 0;
+      if (program) {
+        glUseProgram(program->id);
+        SetPassUniforms(*program, f, v);
+      }
+    }
+    if (!program) {
+      i = j;
+      continue;
+    }
+    const Material& m = *f.FindMaterial(MaterialId{first.material});
+    if (first.material != currentMaterial) {
+      currentMaterial = first.material;
+      gl::SetColor(program->baseColor, m.baseColor);
+      gl::SetFloat(program->vertexColorMix, m.vertexColors ? 1.0f : 0.0f);
+      gl::SetRgb(program->emissive, m.emissive, m.emissiveIntensity);
+      gl::SetFloat(program->twoSided, m.doubleSided ? 1.0f : 0.0f);
+      const Fog& fog = f.environment.fog;
+      if (program->fogColor >= 0) {
+        glUniform4f(program->fogColor, fog.color.r, fog.color.g, fog.color.b, fog.enabled && m.fog ? fog.color.a : 0.0f);
+      }
+      if (first.variant & kVariantTextured) glBindTexture(GL_TEXTURE_2D, res.FindTexture(m.texture.value));
+    }
+    SetFaceCulling(first.doubleSided, first.mirrored);
+    const GlMesh* mesh = res.FindMesh(first.mesh);
+    const SubMesh& sub = mesh->slots[first.slot];
+    glBindVertexArray(mesh->vao);
+    GlResources::BindInstanceMatrices(instanceVbo_, (matrixBase + i) * sizeof(Mat4));
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<size_t>(sub.indexStart) * sizeof(uint32_t)),
+                            static_cast<GLsizei>(j - i));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int64_t>(sub.indexCount / 3) * static_cast<int64_t>(j - i);
+    i = j;
+  }
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+}
+
+void GlScene::DrawSky(const FrameData& f, const CameraView& v) {
+  if (!sky_.id) return;
+  const Sky& s = f.environment.sky;
+  const SunLight& sun = f.environment.sun;
+  // Rotation-only view: the sky sits at infinity.
+  const Mat4 rotView = Mat4(glm::mat3(v.matrices.view));
+  glUseProgram(sky_.id);
+  gl::SetMat4(sky_.viewProj, v.matrices.projection * rotView);
+  gl::SetRgb(sky_.horizon, s.horizon);
+  gl::SetRgb(sky_.zenith, s.zenith);
+  const Vec3 toSun = -glm::normalize(glm::length(sun.direction) > 0 ? sun.direction : Vec3(0, -1, 0));
+  gl::SetVec3(sky_.sunDir, toSun);
+  gl::SetRgb(sky_.sunColor, sun.color, sun.intensity);
+  if (sky_.params >= 0) glUniform2f(sky_.params, std::max(s.curve, 0.01f), std::max(s.sunGlow, 0.0f));
+  glDisable(GL_CULL_FACE);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(skyVao_);
+  glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_SHORT, nullptr);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+}
+
+}  // namespace kv::render

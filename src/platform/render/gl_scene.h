@@ -1,0 +1,100 @@
+// The 3D passes of the GL backend (private): the sun's shadow map, then
+// per camera opaque batches, sky, transparent meshes and particles.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/render/gl_common.h"
+#include "platform/render/gl_resources.h"
+#include "platform/render/gl_shaders.h"
+#include "platform/render/render_backend.h"
+
+namespace kv::render {
+
+// Billboard particles: one instanced draw per emitter.
+class GlParticles {
+ public:
+  GlParticles() = default;
+  ~GlParticles();
+  GlParticles(const GlParticles&) = delete;
+  GlParticles& operator=(const GlParticles&) = delete;
+
+  bool Init(const std::string& header);
+  void Draw(const FrameData& frame, const CameraView& view, const GlResources& res, FrameStats& stats);
+
+ private:
+  struct Instance {
+    float posSize[4];
+    float velRot[4];
+    uint32_t color;
+  };
+  struct Range {
+    const ParticleEmitter* emitter;
+    size_t first;
+    size_t count;
+  };
+  ParticleProgram program_;
+  GLuint vao_ = 0;
+  GLuint cornerVbo_ = 0;
+  GLuint instanceVbo_ = 0;
+  std::vector<Instance> instances_;
+  std::vector<Range> ranges_;
+  std::vector<std::pair<float, uint32_t>> order_;
+};
+
+class GlScene {
+ public:
+  GlScene() = default;
+  ~GlScene();
+  GlScene(const GlScene&) = delete;
+  GlScene& operator=(const GlScene&) = delete;
+
+  bool Init(ShaderDialect dialect);
+  // Draws every camera of the frame into `target` (already sized `size`).
+  bool Render(const FrameData& frame, const GlResources& res, GLuint target, Size size, FrameStats& stats);
+
+ private:
+  struct Item {
+    unsigned variant;
+    bool doubleSided;
+    bool mirrored;
+    uint32_t material;
+    uint32_t mesh;
+    uint32_t slot;
+    uint32_t draw;
+    float distance;
+  };
+
+  MeshProgram* Program(unsigned variant);
+  void BuildSkyDome();
+  bool EnsureShadowMap(int size);
+  void RenderShadowMap(const FrameData& f, const GlResources& res, FrameStats& stats);
+  void RenderCamera(const FrameData& f, const CameraView& v, const GlResources& res, FrameStats& stats);
+  void DrawItems(const FrameData& f, const CameraView& v, const GlResources& res, size_t begin, size_t end,
+                 size_t matrixBase, FrameStats& stats);
+  void DrawSky(const FrameData& f, const CameraView& v);
+  void SetPassUniforms(MeshProgram& p, const FrameData& f, const CameraView& v);
+  void Upload(const std::vector<Mat4>& matrices);
+
+  std::string header_;
+  MeshProgram mesh_[kMeshVariantCount];
+  bool meshTried_[kMeshVariantCount] = {};
+  DepthProgram depth_;
+  SkyProgram sky_;
+  GlParticles particles_;
+  GLuint instanceVbo_ = 0;
+  GLuint skyVao_ = 0;
+  GLuint skyVbo_ = 0;
+  GLuint skyIbo_ = 0;
+  GLsizei skyIndexCount_ = 0;
+  GLuint shadowFbo_ = 0;
+  GLuint shadowTex_ = 0;
+  int shadowSize_ = 0;
+  bool shadowReady_ = false;  // the shadow map holds this frame's depth
+  unsigned passSerial_ = 0;
+  std::vector<Item> items_;
+  std::vector<Mat4> matrices_;
+};
+
+}  // namespace kv::render

@@ -1,0 +1,203 @@
+// Frame submission: cameras, mesh and particle draws, UI commands; then
+// per-camera culling and the shadow box before the backend draws.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/render/renderer.h"
+#include "platform/render/renderer_state.h"
+
+namespace kv::render {
+
+void Renderer::BeginFrame() {
+  state_->frame.Clear();
+  state_->submitted = 0;
+}
+
+void Renderer::AddCamera(const Camera& camera) {
+  CameraView view;
+  view.camera = camera;
+  state_->frame.cameras.push_back(std::move(view));
+}
+
+void Renderer::DrawMesh(MeshId mesh, const Mat4& transform, std::span<const MaterialId> materials,
+                        const DrawOptions& options) {
+  ++state_->submitted;
+  auto it = state_->meshes.find(mesh.value);
+  if (it == state_->meshes.end() || materials.empty()) return;
+  FrameData& f = state_->frame;
+  MeshDraw d;
+  d.mesh = mesh;
+  d.transform = transform;
+  d.worldBounds = it->second.bounds.Transformed(transform);
+  d.firstMaterial = static_cast<uint32_t>(f.materialSlots.size());
+  d.materialCount = static_cast<uint32_t>(materials.size());
+  d.layer = options.layer;
+  d.castShadows = options.castShadows;
+  d.mirrored = glm::determinant(glm::mat3(transform)) < 0.0f;
+  f.materialSlots.insert(f.materialSlots.end(), materials.begin(), materials.end());
+  f.meshes.push_back(d);
+}
+
+void Renderer::DrawMesh(MeshId mesh, const Mat4& transform, std::initializer_list<MaterialId> materials,
+                        const DrawOptions& options) {
+  DrawMesh(mesh, transform, std::span<const MaterialId>(materials.begin(), materials.size()), options);
+}
+
+void Renderer::DrawMesh(MeshId mesh, const Mat4& transform, MaterialId material, const DrawOptions& options) {
+  DrawMesh(mesh, transform, std::span<const MaterialId>(&material, 1), options);
+}
+
+void Renderer::DrawParticles(const ParticleEmitter& emitter, uint32_t layer) {
+  if (emitter.AliveCount() == 0) return;
+  state_->frame.emitters.push_back(EmitterDraw{&emitter, emitter.Bounds(), layer});
+}
+
+void Renderer::DrawQuad(const UiQuad& quad) {
+  UiCommand c;
+  c.kind = UiCommand::Kind::Quad;
+  c.quad = quad;
+  state_->frame.ui.push_back(c);
+}
+
+void Renderer::DrawRect(const Rect& rect, const Color& color) {
+  UiQuad q;
+  q.rect = rect;
+  q.tint = color;
+  DrawQuad(q);
+}
+
+void Renderer::DrawImage(const Rect& rect, TextureId texture, const Color& tint) {
+  UiQuad q;
+  q.rect = rect;
+  q.tint = tint;
+  q.texture = texture;
+  DrawQuad(q);
+}
+
+void Renderer::DrawPanel(const Rect& rect, const PanelStyle& style) {
+  UiCommand c;
+  c.kind = UiCommand::Kind::Panel;
+  c.rect = rect;
+  c.panel = style;
+  state_->frame.ui.push_back(c);
+}
+
+void Renderer::DrawText(std::string_view utf8, const Rect& rect, const TextStyle& style) {
+  if (utf8.empty()) return;
+  UiCommand c;
+  c.kind = UiCommand::Kind::Text;
+  c.rect = rect;
+  c.text = style;
+  c.textIndex = static_cast<uint32_t>(state_->frame.texts.size());
+  state_->frame.texts.emplace_back(utf8);
+  state_->frame.ui.push_back(c);
+}
+
+Vec2 Renderer::MeasureText(std::string_view utf8, float size, bool bold) const {
+  return state_->fonts->Measure(utf8, size, bold);
+}
+
+namespace {
+
+// Sorts cameras, builds their matrices and visible lists.
+void CullCameras(FrameData& f, Size target) {
+  std::stable_sort(f.cameras.begin(), f.cameras.end(),
+                   [](const CameraView& a, const CameraView& b) { return a.camera.depth < b.camera.depth; });
+  for (CameraView& v : f.cameras) {
+    const Rect& r = v.camera.viewport;
+    const float x0 = std::clamp(r.x, 0.0f, 1.0f), y0 = std::clamp(r.y, 0.0f, 1.0f);
+    const float x1 = std::clamp(r.x + r.w, 0.0f, 1.0f), y1 = std::clamp(r.y + r.h, 0.0f, 1.0f);
+    v.x = static_cast<int>(std::lround(x0 * target.width));
+    v.y = static_cast<int>(std::lround(y0 * target.height));
+    v.width = std::max(0, static_cast<int>(std::lround(x1 * target.width)) - v.x);
+    v.height = std::max(0, static_cast<int>(std::lround(y1 * target.height)) - v.y);
+    v.aspect = v.height > 0 ? static_cast<float>(v.width) / v.height : 1.0f;
+    v.matrices = ComputeMatrices(v.camera, v.aspect);
+    v.frustum = Frustum(v.matrices.viewProjection);
+    v.visibleMeshes.clear();
+    v.visibleEmitters.clear();
+    if (v.width == 0 || v.height == 0) continue;
+    for (uint32_t i = 0; i < f.meshes.size(); ++i) {
+      const MeshDraw& d = f.meshes[i];
+      if ((d.layer & v.camera.cullingMask) && v.frustum.Intersects(d.worldBounds)) v.visibleMeshes.push_back(i);
+    }
+    for (uint32_t i = 0; i < f.emitters.size(); ++i) {
+      const EmitterDraw& e = f.emitters[i];
+      if ((e.layer & v.camera.cullingMask) && v.frustum.Intersects(e.bounds)) v.visibleEmitters.push_back(i);
+    }
+  }
+}
+
+bool CastsAnything(const FrameData& f, const MeshDraw& d) {
+  if (!d.castShadows) return false;
+  for (uint32_t s = 0; s < d.materialCount; ++s) {
+    const Material* m = f.FindMaterial(f.materialSlots[d.firstMaterial + s]);
+    if (m && !m->transparent) return true;
+  }
+  return false;
+}
+
+void PlaceShadow(FrameData& f) {
+  const ShadowSettings& s = f.environment.shadows;
+  const SunLight& sun = f.environment.sun;
+  if (!s.enabled || sun.intensity <= 0.0f || s.strength <= 0.0f) return;
+  Vec3 focus = s.focus;
+  if (s.followCamera) {
+    const CameraView* lead = nullptr;
+    for (const CameraView& v : f.cameras) {
+      if (v.camera.shadowFocus && v.width > 0) {
+        lead = &v;
+        break;
+      }
+    }
+    if (!lead) return;  // nothing to follow: no camera sees shadows
+    const Vec3 forward = lead->camera.rotation * math::kForward;
+    focus = lead->camera.position + forward * (s.lead * s.halfExtent);
+  }
+  const int mapSize = std::clamp(s.mapSize, 64, 4096);
+  f.shadow.active = true;
+  f.shadow.viewProjection = ShadowViewProjection(sun.direction, focus, s.halfExtent, s.depthRange, mapSize);
+  f.shadow.texelWorld = 2.0f * s.halfExtent / static_cast<float>(mapSize);
+  const Frustum box(f.shadow.viewProjection);
+  for (uint32_t i = 0; i < f.meshes.size(); ++i) {
+    const MeshDraw& d = f.meshes[i];
+    if (CastsAnything(f, d) && box.Intersects(d.worldBounds)) f.shadow.casters.push_back(i);
+  }
+}
+
+}  // namespace
+
+bool Renderer::EndFrame() {
+  State& s = *state_;
+  FrameData& f = s.frame;
+  f.environment = s.environment;
+  CullCameras(f, s.backend->RenderSize());
+  PlaceShadow(f);
+
+  FrameStats stats;
+  stats.meshesSubmitted = s.submitted;
+  stats.cameras = static_cast<int>(f.cameras.size());
+  for (const CameraView& v : f.cameras) {
+    stats.meshesVisible += static_cast<int>(v.visibleMeshes.size());
+    for (uint32_t e : v.visibleEmitters) stats.particles += f.emitters[e].emitter->AliveCount();
+  }
+  stats.shadowCasters = static_cast<int>(f.shadow.casters.size());
+  stats.uiQuads = static_cast<int>(f.ui.size());
+
+  const bool ok = s.backend->RenderFrame(f, *s.fonts, stats);
+  s.stats = stats;
+  s.hasFrame = s.hasFrame || ok;
+  f.Clear();
+  s.submitted = 0;
+  return ok;
+}
+
+const FrameStats& Renderer::Stats() const { return state_->stats; }
+
+bool Renderer::Capture(Image& out) const {
+  if (!state_->hasFrame) return false;
+  return state_->backend->Capture(out);
+}
+
+}  // namespace kv::render

@@ -1,0 +1,36 @@
+// The renderer's shared state (private to this folder), used by
+// renderer.cpp (resources) and renderer_frame.cpp (submission, culling).
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "platform/render/font_library.h"
+#include "platform/render/render_backend.h"
+#include "platform/render/renderer.h"
+
+namespace kv::render {
+
+struct MeshInfo {
+  Aabb bounds;
+  int slots = 1;
+};
+
+struct Renderer::State {
+  DeviceSettings settings;
+  std::unique_ptr<FontLibrary> fonts;
+  std::unique_ptr<RenderBackend> backend;
+  std::unordered_map<uint32_t, MeshInfo> meshes;
+  std::unordered_map<uint32_t, Size> textures;
+  std::unordered_map<uint32_t, Material> materials;
+  uint32_t nextId = 1;
+  Environment environment;
+  FrameData frame;
+  FrameStats stats;   // of the last EndFrame
+  int submitted = 0;  // DrawMesh calls this frame
+  bool hasFrame = false;
+
+  bool UploadMesh(MeshId id, const MeshData& data, bool creating);
+};
+
+}  // namespace kv::render

@@ -1,0 +1,30 @@
+#include "support/game_harness.h"
+
+namespace kvtest {
+
+GameTest::GameTest(std::unique_ptr<kv::render::Renderer> renderer)
+    : graphics(std::make_unique<kv::Graphics>(std::move(renderer), AssetDir())),
+      ui(std::make_unique<kv::UiSystem>(world, *graphics)) {
+  world.AddSubsystem(&tweens);
+  world.AddSubsystem(graphics.get());
+  world.AddSubsystem(ui.get());
+  world.AddSubsystem(&analytics);
+}
+
+GameTest::~GameTest() {
+  world.RemoveSubsystem(&tweens);
+  world.RemoveSubsystem(graphics.get());
+  world.RemoveSubsystem(ui.get());
+  world.RemoveSubsystem(&analytics);
+}
+
+void GameTest::Load(const std::string& scene) {
+  ASSERT_TRUE(world.scenes().Load(scene)) << world.scenes().lastError();
+}
+
+bool GameTest::Active(const std::string& path) const {
+  // Find only sees active objects; inactive ones are not found by path.
+  return world.Find(path) != nullptr;
+}
+
+}  // namespace kvtest

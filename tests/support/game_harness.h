@@ -1,0 +1,38 @@
+// A headless game: the world with the engine's services (null renderer,
+// UI, tweens, analytics), the real content, frames advanced by hand.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/analytics/analytics.h"
+#include "platform/graphics/graphics.h"
+#include "platform/render/renderer.h"
+#include "platform/tween/tweens.h"
+#include "platform/ui/ui_system.h"
+#include "support/harness.h"
+
+namespace kvtest {
+
+class GameTest : public WorldTest {
+ protected:
+  // `renderer` null: the null renderer (no GL).
+  explicit GameTest(std::unique_ptr<kv::render::Renderer> renderer = nullptr);
+  ~GameTest() override;
+
+  // Loads a scene of the game's content, failing the test on an error.
+  void Load(const std::string& scene);
+  template <class T>
+  T* Get(const std::string& path) {
+    kv::GameObject* o = world.Find(path);
+    return o ? o->GetComponent<T>() : nullptr;
+  }
+  bool Active(const std::string& path) const;
+
+  std::unique_ptr<kv::Graphics> graphics;
+  std::unique_ptr<kv::UiSystem> ui;
+  kv::Tweens tweens;
+  kv::Analytics analytics;
+};
+
+}  // namespace kvtest

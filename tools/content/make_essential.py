@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/Essential.json: the race monitor's overlay.
+
+The overlay is laid out for a 1280 x 720 reference screen; anchors keep each
+panel at its edge or centre on other sizes. Run from the repository root.
+"""
+import json
+import sys
+
+
+def rect(anchor=(0.5, 0.5), pivot=None, pos=(0, 0), size=(100, 100), stretch=False):
+    if stretch:
+        return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                      "pivot": [0.5, 0.5], "anchoredPosition": [0, 0],
+                                                      "sizeDelta": [0, 0]}}
+    p = pivot if pivot else anchor
+    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
+                                                  "pivot": list(p), "anchoredPosition": list(pos),
+                                                  "sizeDelta": list(size)}}
+
+
+def image(color, panel=False, border=0, radius=14, shadow=0):
+    f = {"color": color}
+    if panel:
+        f.update({"shape": 1, "borderWidth": border, "radius": radius, "shadow": shadow})
+    return {"type": "Image", "fields": f}
+
+
+def text(s, size=28, bold=False, color="#ffffff", align=4, shadow="#00000000"):
+    return {"type": "Text", "fields": {"text": s, "fontSize": size, "bold": bold, "color": color,
+                                       "alignment": align, "shadowColor": shadow}}
+
+
+def obj(name, *components, children=None, active=True):
+    o = {"name": name, "components": list(components)}
+    if children:
+        o["children"] = children
+    if not active:
+        o["active"] = False
+    return o
+
+
+def label(name, s, fs=28, bold=False, color="#ffffff", align=4, **kw):
+    return obj(name, rect(**kw), text(s, fs, bold, color, align, "#00000066"))
+
+
+def panel(name, title, pos=(0, 0), size=(560, 380), children=(), color="#16203ae0"):
+    kids = [label("Title", title, 44, True, pos=(0, -36), size=(size[0] - 40, 60), anchor=(0.5, 1))]
+    kids.extend(children)
+    return obj(name, rect(pos=pos, size=size), image(color, panel=True, border=3, radius=22, shadow=12),
+               children=kids)
+
+
+def button(name, caption, pos, size=(220, 64), color="#ff7a1a"):
+    return obj(name, rect(pos=pos, size=size), image(color, panel=True, border=2, radius=18, shadow=6),
+               children=[label("Caption", caption, 28, True, stretch=True)])
+
+
+def hud():
+    return obj("GameplayInterface", rect(stretch=True), children=[
+        obj("PositionPanel", rect(anchor=(0, 1), pivot=(0, 1), pos=(20, -20), size=(220, 96)),
+            image("#16203ac0", panel=True, border=2, radius=16, shadow=6), children=[
+                label("PositionLabel", "POS", 20, True, "#ffcb2e", pos=(0, -18), size=(200, 24), anchor=(0.5, 1)),
+                label("PositionValue", "1/5", 46, True, pos=(0, -10), size=(200, 56), anchor=(0.5, 0.5))]),
+        label("TimeText", "00:00:00", 40, True, pos=(0, -40), size=(320, 56), anchor=(0.5, 1)),
+        label("LevelName", "Race", 26, True, "#ffcb2e", pos=(0, -86), size=(420, 34), anchor=(0.5, 1)),
+        label("LevelNum", "Level 1", 64, True, pos=(0, 60), size=(600, 90)),
+        label("DisTime", "Time: 00:00", 26, True, align=5, pos=(-24, -150), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
+        label("DisKnockOut", "Knock-out", 26, True, align=5, pos=(-24, -60), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
+        label("DisPosition", "Position", 26, True, align=5, pos=(-24, -105), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
+        obj("PauseButton", rect(anchor=(1, 1), pivot=(1, 1), pos=(-20, -20), size=(84, 84)),
+            image("#16203ac0", panel=True, border=2, radius=42, shadow=6), children=[
+                obj("BarLeft", rect(pos=(-11, 0), size=(12, 36)), image("#ffffff")),
+                obj("BarRight", rect(pos=(11, 0), size=(12, 36)), image("#ffffff"))]),
+        obj("JumpButton", rect(anchor=(1, 0), pivot=(1, 0), pos=(-40, 40), size=(150, 150)),
+            {"type": "RawImage", "fields": {"color": "#21c7b0e0"}}, children=[
+                label("JumpCaption", "JUMP", 32, True, stretch=True)]),
+        obj("BrakeButton", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 40), size=(150, 150)),
+            image("#f03e3ee0", panel=True, border=3, radius=75, shadow=8), children=[
+                label("BrakeCaption", "BRAKE", 30, True, stretch=True)]),
+    ])
+
+
+def essential():
+    full = dict(stretch=True)
+    overlay = obj("Overlay", {"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortingOrder": 10}},
+        {"type": "Monitor", "fields": {
+            "loadingBg": {"ref": "Overlay/LoadingBg"}, "loadingText": {"ref": "Overlay/LoadingBg/LoadingText"},
+            "blackBg": {"ref": "Overlay/BlackBg"}, "responseAlert": {"ref": "Overlay/ResponseAlert"},
+            "responseAlert222": {"ref": "Overlay/ResponseAlert222"},
+            "gameplayInterface": {"ref": "Overlay/GameplayInterface"}, "pauseMenu": {"ref": "Overlay/PauseMenu"},
+            "gameWinMenu": {"ref": "Overlay/GameWinMenu"}, "gameLooseMenu": {"ref": "Overlay/GameLooseMenu"},
+            "wrongWay": {"ref": "Overlay/WrongWay"}, "isFrameHorizontal": True,
+            "leftFrame": {"ref": "Overlay/LeftFrame"}, "rightFrame": {"ref": "Overlay/RightFrame"},
+            "textLevelNum": {"ref": "Overlay/GameplayInterface/LevelNum"},
+            "jumpButton": {"ref": "Overlay/GameplayInterface/JumpButton"},
+            "textLevelName": {"ref": "Overlay/GameplayInterface/LevelName"},
+            "textDisTime": {"ref": "Overlay/GameplayInterface/DisTime"},
+            "textDisKnockOut": {"ref": "Overlay/GameplayInterface/DisKnockOut"},
+            "textDisPosition": {"ref": "Overlay/GameplayInterface/DisPosition"}}},
+        children=[
+            hud(),
+            label("WrongWay", "WRONG WAY!", 72, True, "#f03e3e", pos=(0, 120), size=(800, 100)),
+            obj("BlackBg", rect(**full), image("#000000a0")),
+            panel("PauseMenu", "Paused", children=[
+                button("Resume", "Resume", (0, 40)), button("Restart", "Restart", (0, -40), color="#2f80ed"),
+                button("Home", "Home", (0, -120), color="#9b5de5")]),
+            panel("GameWinMenu", "You Win!", color="#1d6b3ae8", children=[
+                label("Stars", "\u2605 \u2605 \u2605", 64, True, "#ffcb2e", pos=(0, 40), size=(480, 80)),
+                label("Result", "Time 00:00:00", 30, True, pos=(0, -30), size=(480, 40)),
+                button("Next", "Next", (120, -130), size=(200, 64)),
+                button("Replay", "Replay", (-120, -130), size=(200, 64), color="#2f80ed")]),
+            panel("GameLooseMenu", "You Lose", color="#6b1d24e8", children=[
+                label("Result", "Better luck next time", 30, True, pos=(0, 20), size=(480, 40)),
+                button("Retry", "Retry", (120, -110), size=(200, 64)),
+                button("Home", "Home", (-120, -110), size=(200, 64), color="#9b5de5")]),
+            panel("ResponseAlert", "Notice", size=(620, 320), children=[
+                label("Heading", "", 32, True, pos=(0, 30), size=(560, 40)),
+                label("Description", "", 26, pos=(0, -30), size=(560, 80)),
+                button("Ok", "OK", (0, -110))]),
+            panel("ResponseAlert222", "Locked", size=(620, 320), children=[
+                label("Heading", "", 32, True, pos=(0, 30), size=(560, 40)),
+                label("Description", "", 26, pos=(0, -30), size=(560, 80)),
+                button("Ok", "OK", (0, -110))]),
+            obj("LeftFrame", rect(anchor=(0.5, 0.5), pivot=(1, 0.5), size=(640, 720)), image("#2b2d36"),
+                children=[obj("Stripe", rect(anchor=(1, 0.5), pivot=(1, 0.5), size=(18, 720)), image("#ffcb2e"))]),
+            obj("RightFrame", rect(anchor=(0.5, 0.5), pivot=(0, 0.5), size=(640, 720)), image("#2b2d36"),
+                children=[obj("Stripe", rect(anchor=(0, 0.5), pivot=(0, 0.5), size=(18, 720)), image("#ffcb2e"))]),
+            obj("LoadingBg", rect(**full), image("#101726"), children=[
+                label("LoadingText", "Loading...", 48, True, pos=(0, 0), size=(600, 80))]),
+        ])
+    points = [
+        {"name": "particle_spwanpoint", "position": [0, 0, 4], "components": [{"type": "ParticleSpawnPoint"}]},
+        {"name": "particle_left_spwanpoint", "position": [-3, 0, 4], "rotation": [-60, 30, 0],
+         "components": [{"type": "ParticleSpawnPoint"}]},
+        {"name": "particle_right_spwanpoint", "position": [3, 0, 4], "rotation": [-60, -30, 0],
+         "components": [{"type": "ParticleSpawnPoint"}]},
+    ]
+    return {"objects": [overlay] + points}
+
+
+if __name__ == "__main__":
+    out = sys.argv[1] if len(sys.argv) > 1 else "assets/scenes/Essential.json"
+    with open(out, "w", encoding="utf-8") as f:
+        json.dump(essential(), f, ensure_ascii=False, indent=1)
+        f.write("\n")
