@@ -3,6 +3,7 @@
 
 #include "game/race/monitor.h"
 #include "game/state/keys.h"
+#include "platform/ui/ui_particles.h"
 #include "platform/ui/widgets.h"
 #include "support/game_harness.h"
 
@@ -132,6 +133,23 @@ TEST_F(MonitorTest, DoorsChangeOnlyTheStatusesTheyOwn) {
   Advance(0.6);
   EXPECT_NEAR(monitor->leftFrame->position().x, 640 - 1280, 1e-3);
   EXPECT_NEAR(monitor->rightFrame->position().x, 640 + 1280, 1e-3);
+}
+
+TEST_F(MonitorTest, ConfettiBurstsAtTheSpawnPointsAndAsksForTheExplosionSound) {
+  auto bursts = [&] { return world.FindObjectsOfType<kv::UiParticles>().size(); };
+  monitor->playParticleEffect(1);
+  EXPECT_EQ(Monitor::playEffect, 2);
+  Frames(1);
+  ASSERT_EQ(bursts(), 2u);
+  const auto sides = world.FindObjectsOfType<kv::UiParticles>();
+  EXPECT_EQ(sides[0]->transform().position(), Monitor::particlePosition_l);
+  EXPECT_EQ(sides[1]->transform().position(), Monitor::particlePosition_r);
+  monitor->playParticleEffect(0);
+  EXPECT_EQ(Monitor::playEffect, 1);
+  Frames(1);
+  EXPECT_EQ(bursts(), 3u);
+  Advance(4);  // every burst has fallen away and removed itself
+  EXPECT_EQ(bursts(), 0u);
 }
 
 TEST_F(MonitorTest, StartUpRunsOnceAndASecondEssentialLeavesOneMonitor) {

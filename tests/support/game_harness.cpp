@@ -1,5 +1,7 @@
 #include "support/game_harness.h"
 
+#include "game/art/procedural_art.h"
+
 namespace kvtest {
 
 GameTest::GameTest(std::unique_ptr<kv::render::Renderer> renderer)
@@ -9,6 +11,7 @@ GameTest::GameTest(std::unique_ptr<kv::render::Renderer> renderer)
   world.AddSubsystem(graphics.get());
   world.AddSubsystem(ui.get());
   world.AddSubsystem(&analytics);
+  kelvane::RegisterProceduralArt(*graphics);
 }
 
 GameTest::~GameTest() {

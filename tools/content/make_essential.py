@@ -73,7 +73,7 @@ def hud():
                 obj("BarLeft", rect(pos=(-11, 0), size=(12, 36)), image("#ffffff")),
                 obj("BarRight", rect(pos=(11, 0), size=(12, 36)), image("#ffffff"))]),
         obj("JumpButton", rect(anchor=(1, 0), pivot=(1, 0), pos=(-40, 40), size=(150, 150)),
-            {"type": "RawImage", "fields": {"color": "#21c7b0e0"}}, children=[
+            {"type": "RawImage", "fields": {"color": "#21c7b0f0", "texture": "disc"}}, children=[
                 label("JumpCaption", "JUMP", 32, True, stretch=True)]),
         obj("BrakeButton", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 40), size=(150, 150)),
             image("#f03e3ee0", panel=True, border=3, radius=75, shadow=8), children=[
@@ -97,7 +97,9 @@ def essential():
             "textLevelName": {"ref": "Overlay/GameplayInterface/LevelName"},
             "textDisTime": {"ref": "Overlay/GameplayInterface/DisTime"},
             "textDisKnockOut": {"ref": "Overlay/GameplayInterface/DisKnockOut"},
-            "textDisPosition": {"ref": "Overlay/GameplayInterface/DisPosition"}}},
+            "textDisPosition": {"ref": "Overlay/GameplayInterface/DisPosition"},
+            "confettiCentre": {"template": "confetti_centre"},
+            "confettiSides": {"template": "confetti_side"}}},
         children=[
             hud(),
             label("WrongWay", "WRONG WAY!", 72, True, "#f03e3e", pos=(0, 120), size=(800, 100)),
@@ -106,7 +108,9 @@ def essential():
                 button("Resume", "Resume", (0, 40)), button("Restart", "Restart", (0, -40), color="#2f80ed"),
                 button("Home", "Home", (0, -120), color="#9b5de5")]),
             panel("GameWinMenu", "You Win!", color="#1d6b3ae8", children=[
-                label("Stars", "\u2605 \u2605 \u2605", 64, True, "#ffcb2e", pos=(0, 40), size=(480, 80)),
+                obj("Star1", rect(pos=(-90, 40), size=(76, 76)), {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "star"}}),
+                obj("Star2", rect(pos=(0, 50), size=(90, 90)), {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "star"}}),
+                obj("Star3", rect(pos=(90, 40), size=(76, 76)), {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "star"}}),
                 label("Result", "Time 00:00:00", 30, True, pos=(0, -30), size=(480, 40)),
                 button("Next", "Next", (120, -130), size=(200, 64)),
                 button("Replay", "Replay", (-120, -130), size=(200, 64), color="#2f80ed")]),
@@ -129,14 +133,15 @@ def essential():
             obj("LoadingBg", rect(**full), image("#101726"), children=[
                 label("LoadingText", "Loading...", 48, True, pos=(0, 0), size=(600, 80))]),
         ])
-    points = [
-        {"name": "particle_spwanpoint", "position": [0, 0, 4], "components": [{"type": "ParticleSpawnPoint"}]},
-        {"name": "particle_left_spwanpoint", "position": [-3, 0, 4], "rotation": [-60, 30, 0],
-         "components": [{"type": "ParticleSpawnPoint"}]},
-        {"name": "particle_right_spwanpoint", "position": [3, 0, 4], "rotation": [-60, -30, 0],
-         "components": [{"type": "ParticleSpawnPoint"}]},
-    ]
-    return {"objects": [overlay] + points}
+    # Confetti spawn points in screen pixels: the centre one throws straight
+    # up from below the middle, the side ones from the lower corners inwards.
+    def point(name, anchor, roll):
+        return {"name": name, "rotation": [0, 0, roll], "components": [
+            rect(anchor=anchor, size=(10, 10)), {"type": "ParticleSpawnPoint"}]}
+    overlay["children"] += [point("particle_spwanpoint", (0.5, 0.25), 0),
+                            point("particle_left_spwanpoint", (0.08, 0.1), -25),
+                            point("particle_right_spwanpoint", (0.92, 0.1), 25)]
+    return {"objects": [overlay]}
 
 
 if __name__ == "__main__":

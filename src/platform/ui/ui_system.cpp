@@ -10,6 +10,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/legacy_gui.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_particles.h"
 #include "platform/ui/widgets.h"
 
 namespace kv {
@@ -110,6 +111,8 @@ void UiSystem::Draw(render::Renderer& r) {
     r.DrawText(t->text, render::Rect{x, y, size.x, size.y},
                Text::StyleFor(TextAnchor::kMiddleCenter, t->fontSize, t->bold, t->color, Color{0, 0, 0, 0}));
   }
+  for (UiParticles* p : world_.FindObjectsOfType<UiParticles>())
+    if (p->enabled()) p->Draw(r);
   for (const ImButton& b : buttons_) {
     const bool pressed = pointerDown_ && Inside(b.rect, pointer_) && Inside(b.rect, pressAt_);
     if (!b.texture.empty()) {
