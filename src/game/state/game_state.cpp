@@ -2,12 +2,21 @@
 
 #include "game/state/constant_init.h"
 #include "game/state/monitor_state.h"
+#include "game/localization/strings.h"
+#include "game/services/jc_bridge.h"
+#include "game/track/race_timer.h"
 
 namespace kelvane {
 
 void ResetGameState() {
   Constant_Init::Reset();
   MonitorState::Reset();
+  ConstantStrings::Reset();
+  Constant_Strings::Reset();
+  JCBridge::Reset();
+  TimeScript::ResetStatics();
+  TimeGUI::timeEnable = true;
+  JumpGUI::jumpEnable = true;
 }
 
 }  // namespace kelvane

@@ -1,0 +1,69 @@
+// The countdown of a timed race (minutes, seconds and hundredths left, one
+// hundredth per physics step), its 5-second bonus with a floating popup,
+// and the two HUD switches that turn on the time label and jump button.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+#include "platform/core/value.h"
+
+namespace kv {
+class Text;
+}
+
+namespace kelvane {
+
+class AKLabel;
+
+class TimeScript : public kv::Component {
+  KV_COMPONENT(TimeScript)
+ public:
+  int32_t min = 0;                          // minutes left
+  int32_t sec = 0;                          // seconds left
+  int32_t monosec = 0;                      // hundredths left
+  int32_t reintiliazetheValueofSec = 59;    // seconds given when a minute is taken off
+  bool level_wise_minute_Flag = true;       // a minute may be taken off when the seconds run out
+  int32_t addedTime = 59;                   // seconds value at which a minute is carried over
+  float fontSize = 12;                      // pixels, bonus popup text (set at start)
+  kv::TemplateRef timePopUpLabel;           // template of the floating text
+  kv::Text* textComponent = nullptr;        // the time label (own object's when not set)
+  static inline bool showAddedTime = false; // the bonus popup is due or running
+  static inline bool increaseTime = false;  // 5 seconds are to be added
+
+  TimeScript();
+  ~TimeScript() override;
+  static void Reflect(kv::Fields<TimeScript>& f);
+  void Start() override;
+  void FixedUpdate() override;
+  void Update() override;
+  // One hundredth off, with the carries and the time-up rule.
+  void timeScore();
+  static void ResetStatics();
+
+ private:
+  std::unique_ptr<AKLabel> popup_;
+  bool popupBusy_ = false;
+  kv::Vec2 popupPos_{-500, -500};  // pixels
+  int popupOpacity_ = 255;         // 0..255
+  float popupSize_ = 12;           // pixels
+};
+
+// Turns the time label on once when a race starts.
+class TimeGUI : public kv::Component {
+  KV_COMPONENT(TimeGUI)
+ public:
+  static inline bool timeEnable = true;
+  void Update() override;
+};
+
+// Turns the jump button on once when a race starts.
+class JumpGUI : public kv::Component {
+  KV_COMPONENT(JumpGUI)
+ public:
+  static inline bool jumpEnable = true;
+  void Update() override;
+};
+
+}  // namespace kelvane
