@@ -6,11 +6,13 @@ namespace kvtest {
 
 GameTest::GameTest(std::unique_ptr<kv::render::Renderer> renderer)
     : graphics(std::make_unique<kv::Graphics>(std::move(renderer), AssetDir())),
-      ui(std::make_unique<kv::UiSystem>(world, *graphics)) {
+      ui(std::make_unique<kv::UiSystem>(world, *graphics)),
+      audio(std::make_unique<kv::AudioSystem>(kv::AudioSettings{kv::audio::Backend::Null, AssetDir()})) {
   world.AddSubsystem(&tweens);
   world.AddSubsystem(graphics.get());
   world.AddSubsystem(ui.get());
   world.AddSubsystem(&analytics);
+  world.AddSubsystem(audio.get());
   kelvane::RegisterProceduralArt(*graphics);
 }
 
@@ -19,6 +21,7 @@ GameTest::~GameTest() {
   world.RemoveSubsystem(graphics.get());
   world.RemoveSubsystem(ui.get());
   world.RemoveSubsystem(&analytics);
+  world.RemoveSubsystem(audio.get());
 }
 
 void GameTest::Load(const std::string& scene) {

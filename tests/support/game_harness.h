@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/analytics/analytics.h"
+#include "platform/audio/audio_system.h"
 #include "platform/graphics/graphics.h"
 #include "platform/render/renderer.h"
 #include "platform/tween/tweens.h"
@@ -33,6 +34,7 @@ class GameTest : public WorldTest {
   std::unique_ptr<kv::UiSystem> ui;
   kv::Tweens tweens;
   kv::Analytics analytics;
+  std::unique_ptr<kv::AudioSystem> audio;  // the silent backend
 };
 
 }  // namespace kvtest

@@ -141,7 +141,9 @@ def essential():
     overlay["children"] += [point("particle_spwanpoint", (0.5, 0.25), 0),
                             point("particle_left_spwanpoint", (0.08, 0.1), -25),
                             point("particle_right_spwanpoint", (0.92, 0.1), 25)]
-    return {"objects": [overlay]}
+    music = {"name": "MusicPlayer", "components": [{"type": "MusicPlayingScript", "fields": {
+        "bgMusic": "music_menu", "blastEffect": "crash", "buttonEffect": "ui_click"}}]}
+    return {"objects": [overlay, music]}
 
 
 if __name__ == "__main__":

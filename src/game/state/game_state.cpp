@@ -3,6 +3,7 @@
 #include "game/state/constant_init.h"
 #include "game/state/monitor_state.h"
 #include "game/localization/strings.h"
+#include "game/audio/music_player.h"
 #include "game/services/jc_bridge.h"
 #include "game/track/race_timer.h"
 
@@ -14,6 +15,8 @@ void ResetGameState() {
   ConstantStrings::Reset();
   Constant_Strings::Reset();
   JCBridge::Reset();
+  MusicPlayingScript::ResetStatics();
+  AudioControllingScript::audioControlling = nullptr;
   TimeScript::ResetStatics();
   TimeGUI::timeEnable = true;
   JumpGUI::jumpEnable = true;

@@ -17,6 +17,7 @@ Runner::Runner(RunOptions options) : options_(std::move(options)), world_(std::m
 Runner::~Runner() {
   // Services go before the world's objects would reach them.
   world_.reset();
+  audio_.reset();
   analytics_.reset();
   ui_.reset();
   graphics_.reset();
@@ -54,6 +55,11 @@ bool Runner::StartServices() {
   graphics_ = std::make_unique<Graphics>(std::move(renderer), options_.contentRoot);
   ui_ = std::make_unique<UiSystem>(*world_, *graphics_);
   analytics_ = std::make_unique<Analytics>();
+  AudioSettings audio;
+  audio.backend = options_.headless ? audio::Backend::Null : audio::Backend::Auto;
+  audio.contentRoot = options_.contentRoot;
+  audio_ = std::make_unique<AudioSystem>(audio);
+  if (!options_.headless) AudioSystem::GenerateAll();  // every synthesized sound, before the first scene
   const render::Size size = graphics_->screenSize();
   input_->SetScreenSize(size.width, size.height);
   world_->AddSubsystem(input_.get());
@@ -61,6 +67,7 @@ bool Runner::StartServices() {
   world_->AddSubsystem(graphics_.get());
   world_->AddSubsystem(ui_.get());
   world_->AddSubsystem(analytics_.get());
+  world_->AddSubsystem(audio_.get());
   if (!options_.screenshot.empty()) graphics_->RequestScreenshot(options_.screenshot, options_.screenshotAt);
   return true;
 }
@@ -89,6 +96,8 @@ void Runner::PumpEvents() {
   while (SDL_PollEvent(&e)) {
     input_->HandleSdlEvent(e);
     if (e.type == SDL_QUIT) world_->RequestQuit();
+    if (e.type == SDL_APP_WILLENTERBACKGROUND) audio_->device().SetSuspended(true);
+    if (e.type == SDL_APP_DIDENTERFOREGROUND) audio_->device().SetSuspended(false);
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       const render::Size s = graphics_->screenSize();
       input_->SetScreenSize(s.width, s.height);

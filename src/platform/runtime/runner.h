@@ -10,6 +10,7 @@
 
 #include "platform/core/world.h"
 #include "platform/analytics/analytics.h"
+#include "platform/audio/audio_system.h"
 #include "platform/graphics/graphics.h"
 #include "platform/input/input.h"
 #include "platform/tween/tweens.h"
@@ -71,6 +72,7 @@ class Runner {
   std::unique_ptr<Graphics> graphics_;
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<AudioSystem> audio_;
   bool windowed_ = false;  // a real window whose events we pump
 };
 

@@ -1,0 +1,15 @@
+// The music player's side the race screens use: asking for a kind of music
+// and playing one-shots on the shared effects channel. With no music player
+// in the run yet, both do nothing.
+#pragma once
+
+#include <string>
+
+namespace kelvane {
+
+// "menu" plays the menu music, "game" plays none.
+void RequestMusic(const std::string& kind);
+// Plays a clip once on the effects channel; skipped when there is none.
+void PlayOnEffectsChannel(const std::string& clip);
+
+}  // namespace kelvane

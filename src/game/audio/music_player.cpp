@@ -1,0 +1,131 @@
+#include "game/audio/music_player.h"
+
+#include "game/audio/effects_channel.h"
+#include "game/race/monitor.h"
+#include "game/state/keys.h"
+#include "platform/audio/components.h"
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+
+namespace kelvane {
+
+void RequestMusic(const std::string& kind) { MusicPlayingScript::targetMusicFlag = kind; }
+
+void PlayOnEffectsChannel(const std::string& clip) {
+  if (MusicPlayingScript::source && !clip.empty()) MusicPlayingScript::source->PlayOneShot(clip);
+}
+
+void MusicPlayingScript::Reflect(kv::Fields<MusicPlayingScript>& f) {
+  f.Add("bgMusic", &MusicPlayingScript::bgMusic)
+      .Add("blastEffect", &MusicPlayingScript::blastEffect)
+      .Add("buttonEffect", &MusicPlayingScript::buttonEffect);
+}
+
+void MusicPlayingScript::ResetStatics() {
+  source = nullptr;
+  delegate = nullptr;
+  isCreated = false;
+  targetMusicFlag.clear();
+  currentMusicFlag.clear();
+}
+
+void MusicPlayingScript::Awake() {
+  world().DontDestroyOnLoad(&gameObject());
+  targetMusicFlag = "menu";
+  kv::Store& s = world().store();
+  if (s.GetInt(keys::kMusic, 0) == 0) s.SetInt(keys::kMusic, keys::kOn);
+  if (s.GetInt(keys::kEffects, 0) == 0) s.SetInt(keys::kEffects, keys::kOn);
+  if (isCreated) {
+    world().Destroy(&gameObject());
+    return;
+  }
+  delegate = this;
+  isCreated = true;
+  registered_ = true;
+}
+
+void MusicPlayingScript::Start() {
+  if (!registered_) return;
+  Monitor::isMusicOn = world().store().GetInt(keys::kMusic, keys::kOn);
+  // Two channels on child objects: the music loops, the effects take one-shots.
+  kv::GameObject* music = world().CreateObject("MusicChannel", &transform());
+  music->SetActive(false);
+  backgroungMusic = music->AddComponent<kv::AudioSource>();
+  backgroungMusic->clip = bgMusic;
+  backgroungMusic->loop = true;
+  backgroungMusic->volume = 0.7f;
+  backgroungMusic->playOnAwake = false;
+  music->SetActive(true);
+  kv::GameObject* effects = world().CreateObject("EffectsChannel", &transform());
+  effects->SetActive(false);
+  source = effects->AddComponent<kv::AudioSource>();
+  source->playOnAwake = false;
+  effects->SetActive(true);
+}
+
+void MusicPlayingScript::OnDestroy() {
+  if (delegate != this) return;
+  delegate = nullptr;
+  isCreated = false;
+  source = nullptr;
+}
+
+void MusicPlayingScript::Update() {
+  if (!registered_ || !backgroungMusic) return;
+  if (Monitor::isMusicOn == keys::kOn && currentMusicFlag != targetMusicFlag) {
+    if (targetMusicFlag == "menu") backgroungMusic->Play();
+    else if (targetMusicFlag == "game") backgroungMusic->Stop();
+    currentMusicFlag = targetMusicFlag;
+  }
+  if (Monitor::isMusicOn == keys::kOff && backgroungMusic->isPlaying()) {
+    backgroungMusic->Stop();
+    currentMusicFlag.clear();
+  }
+  if (Monitor::playEffect == 1 || Monitor::playEffect == 2) {
+    for (int i = 0; i < 3; ++i) source->PlayOneShot(blastEffect);
+    Monitor::playEffect = 0;
+  }
+  source->mute = Monitor::isEffectsOn != keys::kOn;
+}
+
+void MusicPlayingScript::playButtonEffect() {
+  if (source) source->PlayOneShot(buttonEffect);
+}
+
+KV_REGISTER_COMPONENT(MusicPlayingScript)
+
+void AudioControllingScript::Reflect(kv::Fields<AudioControllingScript>& f) {
+  f.Add("hit", &AudioControllingScript::hit)
+      .Add("clickbutton", &AudioControllingScript::clickbutton)
+      .Add("engineStart", &AudioControllingScript::engineStart)
+      .Add("enginePowerDown", &AudioControllingScript::enginePowerDown);
+}
+
+void AudioControllingScript::Awake() {
+  audioControlling = this;
+  channel = gameObject().GetComponent<kv::AudioSource>();
+  if (!channel) {
+    channel = gameObject().AddComponent<kv::AudioSource>();
+    channel->playOnAwake = false;
+  }
+  if (auto* in = world().service<kv::Input>()) in->SetTargetFrameRate(60);
+}
+
+void AudioControllingScript::OnDestroy() {
+  if (audioControlling == this) audioControlling = nullptr;
+}
+
+void AudioControllingScript::ControllingAudio(int Key) {
+  if (!channel) return;
+  const std::string* clip = Key == HIT ? &hit : Key == CLICKBUTTON ? &clickbutton : Key == ENGINEPOWERDOWN ? &enginePowerDown
+                            : Key == ENGINESTART                  ? &engineStart
+                                                                  : nullptr;
+  if (!clip) return;
+  channel->loop = false;
+  channel->PlayOneShot(*clip, 1.0f);
+}
+
+KV_REGISTER_COMPONENT(AudioControllingScript)
+
+}  // namespace kelvane

@@ -1,0 +1,59 @@
+// The music player that lives for the whole run: a looping music channel
+// (menu music in menus, silence in races) and the shared effects channel
+// for clicks, explosions and the countdown; it follows the music and
+// effects switches within a frame. AudioControllingScript plays four fixed
+// sounds by key, per scene.
+#pragma once
+
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+
+namespace kv {
+class AudioSource;
+}
+
+namespace kelvane {
+
+class MusicPlayingScript : public kv::Component {
+  KV_COMPONENT(MusicPlayingScript)
+ public:
+  std::string bgMusic = "music_menu";  // clip names
+  std::string blastEffect = "crash";
+  std::string buttonEffect = "ui_click";
+  kv::AudioSource* backgroungMusic = nullptr;  // the music channel, made at start
+
+  static inline kv::AudioSource* source = nullptr;  // the shared effects channel
+  static inline MusicPlayingScript* delegate = nullptr;
+  static inline bool isCreated = false;
+  static inline std::string targetMusicFlag;   // "menu" or "game"
+  static inline std::string currentMusicFlag;  // the music last acted on
+
+  static void Reflect(kv::Fields<MusicPlayingScript>& f);
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+  void playButtonEffect();
+  static void ResetStatics();
+
+ private:
+  bool registered_ = false;
+};
+
+class AudioControllingScript : public kv::Component {
+  KV_COMPONENT(AudioControllingScript)
+ public:
+  static constexpr int HIT = 1, CLICKBUTTON = 2, ENGINEPOWERDOWN = 3, ENGINESTART = 4;
+  std::string hit = "crash", clickbutton = "ui_click", engineStart = "countdown_go", enginePowerDown = "lose_jingle";
+  kv::AudioSource* channel = nullptr;  // own object's
+  static inline AudioControllingScript* audioControlling = nullptr;
+
+  static void Reflect(kv::Fields<AudioControllingScript>& f);
+  void Awake() override;
+  void OnDestroy() override;
+  void ControllingAudio(int Key);
+};
+
+}  // namespace kelvane

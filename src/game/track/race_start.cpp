@@ -1,0 +1,131 @@
+#include "game/track/race_start.h"
+
+#include <cmath>
+
+#include "game/audio/effects_channel.h"
+#include "game/localization/strings.h"
+#include "game/race/monitor.h"
+#include "game/state/constant_init.h"
+#include "game/state/keys.h"
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/ui/widgets.h"
+
+namespace kelvane {
+
+// ---------------------------------------------------------------- buttoninput
+
+void buttoninput::Awake() {
+  Constant_Init::lapCount = 1;
+  Constant_Init::playerDistanceCrossed = 0;
+  Constant_Init::cPlayerDistanceCrossed = {};
+  Constant_Init::gameState = GameState::kNotStarted;
+  Constant_Init::gamePaused = false;
+}
+
+void buttoninput::Start() {
+  Monitor::alertStatus = AlertStatus::kNone;
+  Monitor::gameStatus = GameStatus::kRaceLoaded;
+  RequestMusic("game");
+  const int lang = world().store().GetInt(keys::kSelectedLang, keys::kSelectedLangDefault);
+  if (lang != keys::kSelectedLangDefault) Constant_Init::selectedLang = lang;
+}
+
+KV_REGISTER_COMPONENT(buttoninput)
+
+// ---------------------------------------------------------------- buttoninput1
+
+void buttoninput1::Reflect(kv::Fields<buttoninput1>& f) {
+  f.Add("laplabel", &buttoninput1::laplabel)
+      .Add("timelabel", &buttoninput1::timelabel)
+      .Add("OneTwoThreeGo", &buttoninput1::OneTwoThreeGo)
+      .Add("oneNumber", &buttoninput1::oneNumber)
+      .Add("twoNumber", &buttoninput1::twoNumber)
+      .Add("threeNumber", &buttoninput1::threeNumber)
+      .Add("go", &buttoninput1::go)
+      .Add("ting", &buttoninput1::ting)
+      .Add("tong", &buttoninput1::tong);
+}
+
+void buttoninput1::Start() {
+  notExecuted = true;
+  Monitor::numberOneTime = 0;
+  Monitor::overtakeCount = 0;
+  incrementOvertakeFlag = 0;
+}
+
+// Keeps the screen on whichever landscape side the phone is held.
+void buttoninput1::FixedUpdate() {
+  kv::Input* in = world().service<kv::Input>();
+  if (!in) return;
+  const kv::Orientation d = in->deviceOrientation();
+  if ((d == kv::Orientation::kLandscapeLeft || d == kv::Orientation::kLandscapeRight) && in->screenOrientation() != d)
+    in->SetScreenOrientation(d);
+}
+
+void buttoninput1::LateUpdate() {
+  if (Monitor::gameStatus == GameStatus::kRaceLoaded) {
+    notExecuted = true;
+    Monitor::currentOvertakesCount = 0;
+    Monitor::currentEnemiesCrashCount = 0;
+    Monitor::currentNumberOneSecondsCount = 0;
+    Monitor::currentSkidSecondsCount = 0;
+    Monitor::currentCrashCount = 0;
+    prevPlayerPosition = 100;
+    StartCoroutine(doSomeStuff());
+    Monitor::gameStatus = GameStatus::kCountdown;
+  }
+  const int place = Constant_Init::playerPosition;
+  if (laplabel && Constant_Init::noOfCars >= place)
+    laplabel->text = Constant_Strings::POSITION + " : " + std::to_string(place) + " / " +
+                     std::to_string(Constant_Init::noOfCars);
+  if (timelabel)
+    timelabel->text = "Time : " + Constant_Strings::MINS + " : " + Constant_Strings::SECS + " : " +
+                      Constant_Strings::MONOSECS;
+  if (prevPlayerPosition != 100) {
+    if (place < prevPlayerPosition) {
+      StartCoroutine(incrementOvertake());
+      prevPlayerPosition = place;
+    }
+    if (prevPlayerPosition < place) prevPlayerPosition = place;
+    if (place == 1) {
+      Monitor::numberOneTime += static_cast<float>(time().deltaTime);
+      Monitor::currentNumberOneSecondsCount = static_cast<int32_t>(Monitor::numberOneTime * 1000);
+    }
+  }
+  if (notExecuted && (Constant_Init::gameState == GameState::kWon || Constant_Init::gameState == GameState::kLost)) {
+    notExecuted = false;
+    StartCoroutine(Constant_Init::gameState == GameState::kWon ? wait() : wait1());
+  }
+}
+
+kv::Routine buttoninput1::doSomeStuff() {
+  auto show = [this](const std::string& picture) {
+    if (!OneTwoThreeGo) return;
+    OneTwoThreeGo->gameObject().SetActive(true);
+    OneTwoThreeGo->texture = picture;
+  };
+  show(oneNumber);
+  co_await kv::WaitForSeconds(2);
+  show(twoNumber);
+  PlayOnEffectsChannel(ting);
+  co_await kv::WaitForSeconds(2);
+  show(threeNumber);
+  PlayOnEffectsChannel(ting);
+  co_await kv::WaitForSeconds(1);
+  Constant_Init::gameState = GameState::kRacing;
+  show(go);
+  Monitor::timeTaken = static_cast<int32_t>(time().time * 100);
+  Monitor::prevTimeTaken = 0;
+  PlayOnEffectsChannel(tong);
+  co_await kv::WaitForSeconds(1);
+  if (OneTwoThreeGo) OneTwoThreeGo->gameObject().SetActive(false);
+  if (Monitor::delegateObject) Monitor::delegateObject->playParticleEffect(1);
+  prevPlayerPosition = Constant_Init::playerPosition;
+  Monitor::gameStatus = GameStatus::kRacing;
+}
+
+KV_REGISTER_COMPONENT(buttoninput1)
+
+}  // namespace kelvane

@@ -1,0 +1,118 @@
+#include "platform/audio/audio_system.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "platform/audio/components.h"
+#include "platform/audio/synth/synth.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/graphics/components.h"
+
+namespace kv {
+namespace {
+
+// The synthesized sounds, made once per process: every device plays the same data.
+std::map<std::string, audio::Clip, std::less<>>& SynthCache() {
+  static std::map<std::string, audio::Clip, std::less<>> cache;
+  return cache;
+}
+
+std::optional<audio::synth::Sound> SynthSound(std::string_view name) {
+  for (audio::synth::Sound s : audio::synth::kAllSounds)
+    if (audio::synth::Name(s) == name) return s;
+  return std::nullopt;
+}
+
+audio::Clip ToClip(const audio::synth::Pcm& pcm, std::string_view name) {
+  return audio::Clip::FromSamples(pcm.samples, pcm.channels, pcm.sampleRate, std::string(name));
+}
+
+// The synthesized clip of that name, made now if it is not yet; null if no sound has that name.
+audio::Clip SynthClip(std::string_view name) {
+  auto& cache = SynthCache();
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  const std::optional<audio::synth::Sound> sound = SynthSound(name);
+  if (!sound) return {};
+  audio::Clip clip = ToClip(audio::synth::Generate(*sound), name);
+  cache.emplace(std::string(name), clip);
+  return clip;
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem(const AudioSettings& settings)
+    : settings_(settings),
+      device_(audio::DeviceSettings{
+          .backend = settings.backend, .deviceName = {}, .oneShotVoices = settings.oneShotVoices}),
+      roster_(std::make_shared<detail::AudioRoster>()) {
+  roster_->system = this;
+  device_.SetMasterVolume(settings.masterVolume);
+}
+
+AudioSystem::~AudioSystem() {
+  // Components that outlive the system keep their voices (the device data is
+  // shared) but are no longer synced, and find no clips.
+  roster_->system = nullptr;
+  roster_->sources.clear();
+  roster_->listeners.clear();
+}
+
+void AudioSystem::GenerateAll() {
+  auto& cache = SynthCache();
+  if (cache.size() == audio::synth::kAllSounds.size()) return;
+  const auto all = audio::synth::GenerateAll();
+  for (size_t i = 0; i < all.size(); ++i) {
+    const std::string_view name = audio::synth::Name(audio::synth::kAllSounds[i]);
+    if (!cache.contains(name)) cache.emplace(std::string(name), ToClip(all[i], name));
+  }
+}
+
+audio::Clip AudioSystem::FindClip(std::string_view name) {
+  if (name.empty()) return {};
+  if (auto it = clips_.find(name); it != clips_.end()) return it->second;
+  if (audio::Clip synth = SynthClip(name)) return synth;
+  audio::Clip clip = LoadFile(std::string(name));
+  clips_.emplace(std::string(name), clip);  // a miss is remembered too: one log line per name
+  return clip;
+}
+
+void AudioSystem::RegisterClip(const std::string& name, const audio::Clip& clip) { clips_[name] = clip; }
+
+audio::Clip AudioSystem::LoadFile(const std::string& name) {
+  std::string root = settings_.contentRoot;
+  if (root.empty() && World::Current()) root = World::Current()->scenes().contentRoot();
+  const std::filesystem::path dir = std::filesystem::path(root) / "audio";
+  for (const char* ext : {".wav", ".ogg"}) {
+    const std::filesystem::path file = dir / (name + ext);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return audio::Clip::FromFile(file.string());
+  }
+  Log("audio: no clip named '" + name + "' (no synthesized sound, no audio/" + name + ".wav or .ogg)");
+  return {};
+}
+
+void AudioSystem::SetMasterVolume(float volume) { device_.SetMasterVolume(volume); }
+float AudioSystem::masterVolume() const { return device_.MasterVolume(); }
+
+void AudioSystem::AfterLateUpdate(World& world) {
+  // The ear: the first enabled listener, else the main camera.
+  listenerAt_ = nullptr;
+  for (AudioListener* l : roster_->listeners)
+    if (l->isActiveAndEnabled()) {
+      listenerAt_ = &l->transform();
+      break;
+    }
+  if (!listenerAt_)
+    if (Camera* cam = Camera::main(world)) listenerAt_ = &cam->transform();
+  if (listenerAt_) device_.SetListener(listenerAt_->position(), listenerAt_->rotation());
+
+  for (AudioSource* s : roster_->sources)
+    if (s->isActiveAndEnabled()) s->Sync();
+
+  // Playback runs on the real clock: a paused game (time scale 0) still hears its menus.
+  device_.Update(static_cast<float>(world.time().unscaledDeltaTime));
+}
+
+}  // namespace kv

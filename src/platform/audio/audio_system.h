@@ -1,0 +1,89 @@
+// The world's audio service: owns the audio device, finds clips by name and,
+// once a frame after the late phase, puts the listener on the active
+// AudioListener (or the main camera) and moves every spatial source to its
+// object. Add it to the world before the first scene loads; the components
+// find it with world().service<kv::AudioSystem>().
+//
+// Clip names: the synthesized sounds by their synth names ("engine_loop",
+// "skid_loop", "crash", ...; made once per process, at first use or all at
+// once with GenerateAll), then clips registered from code, then the files
+// <content root>/audio/<name>.wav or .ogg. An unknown name gives a null clip
+// (it plays nothing) and one log line.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/core/subsystem.h"
+
+namespace kv {
+
+class AudioListener;
+class AudioSource;
+class AudioSystem;
+class Transform;
+
+namespace detail {
+// The live audio components of one audio system. The components share it, so
+// that one outliving the system (a world tears down after its services) can
+// still leave it safely.
+struct AudioRoster {
+  AudioSystem* system = nullptr;          // null once the system is gone
+  std::vector<AudioSource*> sources;      // every bound source, enabled or not
+  std::vector<AudioListener*> listeners;  // enabled listeners, in the order they were enabled
+};
+}  // namespace detail
+
+struct AudioSettings {
+  audio::Backend backend = audio::Backend::Auto;  // Null for headless runs and tests
+  std::string contentRoot;                        // folder holding audio/; empty = the current world's content root
+  float masterVolume = 1.0f;                      // linear gain on everything, 0..1
+  int oneShotVoices = 32;                         // voices shared by all one-shots, count
+};
+
+class AudioSystem : public Subsystem {
+ public:
+  explicit AudioSystem(const AudioSettings& settings = {});
+  ~AudioSystem() override;
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  audio::Device& device() { return device_; }
+  const audio::Device& device() const { return device_; }
+
+  // The clip of that name (see the top of this file); cached.
+  audio::Clip FindClip(std::string_view name);
+  // Makes a clip findable by name (code-built sounds); replaces one of the same name.
+  void RegisterClip(const std::string& name, const audio::Clip& clip);
+  // Makes every synthesized sound now, on parallel threads (start-up), rather
+  // than each at its first use. Shared by every audio system of the process.
+  static void GenerateAll();
+
+  void SetMasterVolume(float volume);
+  float masterVolume() const;
+
+  // The transform the listener was put on in the last frame; null when there
+  // was neither an enabled listener nor a camera.
+  const Transform* listenerTransform() const { return listenerAt_; }
+
+  void AfterLateUpdate(World& world) override;
+
+  // For the components: a new voice on the device, and the roster they join.
+  audio::Source CreateVoice(const audio::SourceSettings& settings) { return device_.CreateSource(settings); }
+  const std::shared_ptr<detail::AudioRoster>& roster() const { return roster_; }
+
+ private:
+  audio::Clip LoadFile(const std::string& name);
+
+  AudioSettings settings_;
+  audio::Device device_;
+  std::shared_ptr<detail::AudioRoster> roster_;
+  std::map<std::string, audio::Clip, std::less<>> clips_;  // registered and file clips, null ones too
+  const Transform* listenerAt_ = nullptr;
+};
+
+}  // namespace kv
