@@ -4,6 +4,7 @@
 #include "game/state/monitor_state.h"
 #include "game/localization/strings.h"
 #include "game/audio/music_player.h"
+#include "game/race/new_features.h"
 #include "game/services/jc_bridge.h"
 #include "game/track/race_timer.h"
 
@@ -15,6 +16,7 @@ void ResetGameState() {
   ConstantStrings::Reset();
   Constant_Strings::Reset();
   JCBridge::Reset();
+  NewFeatures::delegateObj = nullptr;
   MusicPlayingScript::ResetStatics();
   AudioControllingScript::audioControlling = nullptr;
   TimeScript::ResetStatics();

@@ -1,0 +1,39 @@
+// A level's race mode: sets the mode flags, shows the mode's title and the
+// level number, picks and stacks the HUD texts and shows or hides the jump
+// button.
+#pragma once
+
+#include <array>
+
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+
+namespace kelvane {
+
+enum class SelectLevelName { oneOnOne = 0, fivePlayerRace = 1, knockOutRace = 2, NitroBoost = 3, TimeTrial = 4, ObstacleJumpRace = 5 };
+
+// The title shown for a mode; null outside the table.
+const char* ModeTitle(SelectLevelName mode);
+
+class NewFeatures : public kv::Component {
+  KV_COMPONENT(NewFeatures)
+ public:
+  SelectLevelName selectLevelName = SelectLevelName::fivePlayerRace;
+  bool jumpButton = false;        // show the on-screen jump button
+  bool display_knockOut = false;  // show the knock-out counter text
+  bool display_Time = false;      // show the time text
+  bool display_Position = true;   // show the position text
+  std::array<float, 4> pos{};     // unused
+  static inline NewFeatures* delegateObj = nullptr;
+
+  static void Reflect(kv::Fields<NewFeatures>& f);
+  void Awake() override;
+  void Start() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  kv::Routine ShowLevelNumber();
+};
+
+}  // namespace kelvane
