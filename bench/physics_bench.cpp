@@ -214,7 +214,7 @@ class Race {
   size_t distance_ = 0;
 };
 
-void BM_PhysicsStepFiveBikes(benchmark::State& state) {
+void BM_PhysicsWorldStepFiveBikes(benchmark::State& state) {
   Race race;
   const size_t eventsBefore = race.Events();
   for (auto _ : state) race.Tick();
@@ -224,7 +224,7 @@ void BM_PhysicsStepFiveBikes(benchmark::State& state) {
   state.counters["laps"] = race.Laps();
   state.counters["resets"] = race.resets_;
 }
-BENCHMARK(BM_PhysicsStepFiveBikes)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PhysicsWorldStepFiveBikes)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

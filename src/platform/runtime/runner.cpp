@@ -22,6 +22,7 @@ Runner::~Runner() {
   ui_.reset();
   graphics_.reset();
   tweens_.reset();
+  physics_.reset();
   if (input_) input_->CloseSdlDevices();
   input_.reset();
   log::CloseFile();
@@ -52,6 +53,7 @@ bool Runner::StartServices() {
     input_->OpenSdlDevices();
   }
   tweens_ = std::make_unique<Tweens>();
+  physics_ = std::make_unique<PhysicsSystem>();
   graphics_ = std::make_unique<Graphics>(std::move(renderer), options_.contentRoot);
   ui_ = std::make_unique<UiSystem>(*world_, *graphics_);
   analytics_ = std::make_unique<Analytics>();
@@ -63,6 +65,7 @@ bool Runner::StartServices() {
   const render::Size size = graphics_->screenSize();
   input_->SetScreenSize(size.width, size.height);
   world_->AddSubsystem(input_.get());
+  world_->AddSubsystem(physics_.get());
   world_->AddSubsystem(tweens_.get());
   world_->AddSubsystem(graphics_.get());
   world_->AddSubsystem(ui_.get());

@@ -13,6 +13,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/graphics/graphics.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics_system.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/ui_system.h"
 
@@ -69,6 +70,7 @@ class Runner {
   // Services, in the order they take part in the frame.
   std::unique_ptr<Input> input_;
   std::unique_ptr<Tweens> tweens_;
+  std::unique_ptr<PhysicsSystem> physics_;
   std::unique_ptr<Graphics> graphics_;
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<Analytics> analytics_;
