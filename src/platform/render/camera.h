@@ -24,22 +24,22 @@ enum class ClearMode {
 };
 
 struct Camera {
-  Vec3 position{0.0f};            // metres, world space
-  Quat rotation{1, 0, 0, 0};      // world orientation; forward = rotation * +z
-  float fieldOfView = 60.0f;      // vertical, degrees
-  float nearClip = 0.3f;          // metres
-  float farClip = 1000.0f;        // metres
-  Rect viewport{0, 0, 1, 1};      // normalized rectangle of the render target, origin bottom-left
-  int depth = 0;                  // draw order: lower first; later cameras draw on top
+  Vec3 position{0.0f};        // metres, world space
+  Quat rotation{1, 0, 0, 0};  // world orientation; forward = rotation * +z
+  float fieldOfView = 60.0f;  // vertical, degrees
+  float nearClip = 0.3f;      // metres
+  float farClip = 1000.0f;    // metres
+  Rect viewport{0, 0, 1, 1};  // normalized rectangle of the render target, origin bottom-left
+  int depth = 0;              // draw order: lower first; later cameras draw on top
   ClearMode clear = ClearMode::Sky;
-  Color background{0, 0, 0, 1};   // used by ClearMode::Color
-  uint32_t cullingMask = ~0u;     // layers this camera draws (see DrawOptions::layer)
-  bool shadowFocus = true;        // may steer the shadow box when it follows the camera
+  Color background{0, 0, 0, 1};  // used by ClearMode::Color
+  uint32_t cullingMask = ~0u;    // layers this camera draws (see DrawOptions::layer)
+  bool shadowFocus = true;       // may steer the shadow box when it follows the camera
 };
 
 // View, projection and their product, in GL clip conventions (depth -1..1).
 struct CameraMatrices {
-  Mat4 view{1.0f};      // world -> camera (left-handed, +z forward)
+  Mat4 view{1.0f};  // world -> camera (left-handed, +z forward)
   Mat4 projection{1.0f};
   Mat4 viewProjection{1.0f};
 };
@@ -85,7 +85,6 @@ bool IsVisible(const Camera& camera, float aspect, const Sphere& worldSphere);
 // `halfExtent` metres each side, `depthRange` metres along the sun's rays.
 // The centre is snapped to whole shadow-map texels so the shadows do not
 // shimmer as the focus moves.
-Mat4 ShadowViewProjection(const Vec3& sunDirection, const Vec3& focus, float halfExtent, float depthRange,
-                          int mapSize);
+Mat4 ShadowViewProjection(const Vec3& sunDirection, const Vec3& focus, float halfExtent, float depthRange, int mapSize);
 
 }  // namespace kv::render

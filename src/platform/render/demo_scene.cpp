@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <string>
 
 #include "platform/render/palette.h"
 
@@ -111,16 +110,16 @@ DemoScene::DemoScene(Renderer& r) : r_(r) {
     const float kind = rng.Next();
     if (kind < 0.5f) {
       const float s = rng.Range(0.8f, 1.4f);
-      props_.push_back({trunk, wood, Trs(at + Vec3(0, 1.0f * s, 0), yaw, Vec3(s))});
+      props_.push_back({trunk, wood, Trs(at + Vec3(0, 1.0f * s, 0), yaw, Vec3(s)), 1.8f * s});
       props_.push_back({crown, leaves, Trs(at + Vec3(0, (2.0f + 1.8f) * s, 0), yaw, Vec3(s))});
     } else if (kind < 0.75f) {
       const Vec3 s(rng.Range(0.8f, 2.2f), rng.Range(0.5f, 1.4f), rng.Range(0.8f, 2.0f));
-      props_.push_back({rock, stone, Trs(at + Vec3(0, s.y * 0.4f, 0), yaw, s)});
+      props_.push_back({rock, stone, Trs(at + Vec3(0, s.y * 0.4f, 0), yaw, s), std::max(s.x, s.z) * 1.1f});
     } else if (kind < 0.88f) {
-      props_.push_back({crate, crateMat, Trs(at + Vec3(0, 0.6f, 0), yaw)});
+      props_.push_back({crate, crateMat, Trs(at + Vec3(0, 0.6f, 0), yaw), 1.0f});
     } else {
       const Quat lying = yaw * math::FromEuler(Vec3(0, 0, 90));
-      props_.push_back({bale, hay, Trs(at + Vec3(0, 0.7f, 0), lying)});
+      props_.push_back({bale, hay, Trs(at + Vec3(0, 0.7f, 0), lying), 1.0f});
     }
   }
   for (int i = 0; i < 14; ++i) {
@@ -156,7 +155,7 @@ DemoScene::DemoScene(Renderer& r) : r_(r) {
   flame.gravity = Vec3(0, 0.5f, 0);
   flame.sizeStart = 0.32f;
   flame.sizeEnd = 0.06f;
-  flame.colorStart = pal::kFlameCore;
+  flame.colorStart = Color{pal::kFlameCore.r, pal::kFlameCore.g * 0.9f, pal::kFlameCore.b * 0.6f, 0.8f};
   flame.colorMid = Color{pal::kFlameMid.r, pal::kFlameMid.g, pal::kFlameMid.b, 0.9f};
   flame.colorEnd = Color{pal::kFlameEdge.r, pal::kFlameEdge.g, pal::kFlameEdge.b, 0.0f};
   flame.blend = ParticleBlend::Additive;
@@ -223,7 +222,10 @@ void DemoScene::Submit() {
   }
   r_.DrawMesh(ground_, Mat4(1.0f), grass_, DrawOptions{false, 1});
   r_.DrawMesh(road_, Mat4(1.0f), {roadMat_, kerbMat_}, DrawOptions{false, 1});
-  for (const Prop& p : props_) r_.DrawMesh(p.mesh, p.transform, p.material);
+  for (const Prop& p : props_) {
+    r_.DrawMesh(p.mesh, p.transform, p.material);
+    if (p.blob > 0.0f) r_.DrawBlobShadow(Vec3(p.transform[3].x, 0.0f, p.transform[3].z), p.blob);
+  }
 
   const Vec3 pos = RoadPoint(bikeZ_) + Vec3(1.5f, 0, 0);
   const Vec3 fwd = glm::normalize(RoadPoint(bikeZ_ + 1.0f) - RoadPoint(bikeZ_ - 1.0f));
@@ -234,6 +236,8 @@ void DemoScene::Submit() {
   r_.DrawMesh(wheel_, bike * Trs(Vec3(0, 0.38f, 0.62f), axle), rubber_);
   r_.DrawMesh(wheel_, bike * Trs(Vec3(0, 0.38f, -0.62f), axle), rubber_);
   r_.DrawMesh(rider_, bike * Trs(Vec3(0, 1.25f, -0.1f), math::FromEuler(Vec3(25, 0, 0))), riderMat_);
+  // Blob shadows for when the device draws no shadow map.
+  r_.DrawBlobShadow(pos + Vec3(0, 0.02f, 0), 1.1f);  // on the road surface
   r_.DrawParticles(smoke_);
   r_.DrawParticles(flame_);
 

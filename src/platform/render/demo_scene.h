@@ -33,6 +33,7 @@ class DemoScene {
     MeshId mesh;
     MaterialId material;
     Mat4 transform;
+    float blob = 0.0f;  // blob shadow radius, metres (0 = none)
   };
   Vec3 RoadPoint(float z) const;
 

@@ -36,16 +36,23 @@ struct Sky {
   float sunGlow = 0.35f;                 // brightness of the halo around the sun, 0 = none
 };
 
+enum class ShadowTechnique {
+  Auto,  // shadow map on GPUs; blobs on software rasterizers, where reading the map costs several ms a frame
+  Map,   // the sun's shadow map over a box around the focus
+  Blob,  // soft dark discs where content calls Renderer::DrawBlobShadow
+};
+
 struct ShadowSettings {
-  bool enabled = true;          // one shadow map from the sun
-  int mapSize = 1024;           // shadow map texels per side
-  float halfExtent = 30.0f;     // metres covered each side of the focus
-  float depthRange = 160.0f;    // metres along the sun's rays that can cast into the box
-  float strength = 0.70f;       // 0 = no darkening, 1 = sun fully blocked in shadow
-  float bias = 0.0015f;         // depth bias in shadow-map depth units (0..1)
-  bool followCamera = true;     // focus on the first shadow-focus camera (see `lead`)
-  float lead = 0.5f;            // when following: focus = camera + forward * lead * halfExtent
-  Vec3 focus{0.0f};             // metres: box centre when not following a camera
+  bool enabled = true;                                // false: no shadows of any kind
+  ShadowTechnique technique = ShadowTechnique::Auto;  // how shadows are made
+  int mapSize = 1024;                                 // shadow map texels per side
+  float halfExtent = 30.0f;                           // metres covered each side of the focus
+  float depthRange = 160.0f;                          // metres along the sun's rays that can cast into the box
+  float strength = 0.70f;    // 0 = no darkening, 1 = sun fully blocked in shadow (blob opacity too)
+  float bias = 0.0015f;      // depth bias in shadow-map depth units (0..1)
+  bool followCamera = true;  // focus on the first shadow-focus camera (see `lead`)
+  float lead = 0.5f;         // when following: focus = camera + forward * lead * halfExtent
+  Vec3 focus{0.0f};          // metres: box centre when not following a camera
 };
 
 struct Environment {

@@ -35,8 +35,7 @@ std::string FindFontFile(const std::string& family, bool bold) {
     }
     if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch && matchedFamily &&
         family != reinterpret_cast<const char*>(matchedFamily)) {
-      Log("render: font family " + family + " not installed, using " +
-          reinterpret_cast<const char*>(matchedFamily));
+      Log("render: font family " + family + " not installed, using " + reinterpret_cast<const char*>(matchedFamily));
     }
     FcPatternDestroy(match);
   }

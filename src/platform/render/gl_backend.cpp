@@ -1,11 +1,5 @@
 // The GL backend: device + resources + 3D passes + UI pass.
 #include <memory>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-namespace kv::render { extern double gPhase[8]; extern int gFrames; void Phase(int i); }
-#define PH(i) kv::render::Phase(i);
-struct PhasePrint { ~PhasePrint() { if (kv::render::gFrames) { for (int i = 0; i < 8; ++i) fprintf(stderr, "phase%d %.2f ms\n", i, kv::render::gPhase[i] / kv::render::gFrames); } } } gPhasePrint;
 
 #include "platform/core/log.h"
 #include "platform/render/gl_device.h"
@@ -25,7 +19,7 @@ class GlBackend final : public RenderBackend {
     resources_ = std::make_unique<GlResources>();
     scene_ = std::make_unique<GlScene>();
     ui_ = std::make_unique<GlUi>();
-    if (!resources_->Init() || !scene_->Init(s.shaderDialect) || !ui_->Init(s.shaderDialect)) {
+    if (!resources_->Init() || !scene_->Init(s.shaderDialect, *resources_) || !ui_->Init(s.shaderDialect)) {
       Log("render: GL backend setup failed (shaders or buffers)");
       return false;
     }
@@ -39,6 +33,7 @@ class GlBackend final : public RenderBackend {
   }
 
   bool IsOffscreen() const override { return device_.Offscreen(); }
+  bool SoftwareRasterizer() const override { return device_.Software(); }
   Size RenderSize() const override { return device_.TargetSize(); }
   Size WindowSize() const override { return device_.WindowSize(); }
   Size DrawableSize() const override { return device_.DrawableSize(); }
@@ -61,10 +56,7 @@ class GlBackend final : public RenderBackend {
     bool ok = scene_->Render(frame, *resources_, device_.TargetFramebuffer(), size, stats);
     glBindFramebuffer(GL_FRAMEBUFFER, device_.TargetFramebuffer());
     ok = ui_->Render(frame, *resources_, fonts, size, stats) && ok;
-    PH(6);
     device_.Present();
-    PH(7);
-    if (getenv("PHASES")) ++gFrames;
     return gl::CheckErrors("present") && ok;
   }
 

@@ -110,8 +110,12 @@ bool GlDevice::Open(const DeviceSettings& s) {
   }
   SetVsync(s.vsync);
   if (!CreateTarget(Size{w, h})) return false;
-  Log(std::string("render: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", GL " +
-      reinterpret_cast<const char*>(glGetString(GL_VERSION)) + (offscreen_ ? ", offscreen" : ""));
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
+    if (renderer.find(name) != std::string::npos) software_ = true;
+  }
+  Log("render: " + renderer + ", GL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+      (offscreen_ ? ", offscreen" : ""));
   return true;
 }
 
@@ -198,7 +202,6 @@ void GlDevice::Present() {
     ResizeTarget(drawable);
   }
   if (drawable.width <= 0 || drawable.height <= 0 || !fbo_) return;
-  if (std::getenv("NOBLIT")) { glFlush(); return; }
 
   // Fit the target inside the drawable, keeping its aspect (bars if needed).
   const float scale = std::min(static_cast<float>(drawable.width) / target_.width,
@@ -219,7 +222,6 @@ void GlDevice::Present() {
   glBlitFramebuffer(0, 0, target_.width, target_.height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
                     same ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (std::getenv("NOSWAP")) { glFlush(); return; }
   SDL_GL_SwapWindow(window_);
 }
 

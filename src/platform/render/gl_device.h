@@ -20,6 +20,7 @@ class GlDevice {
   bool Open(const DeviceSettings& settings);
 
   bool Offscreen() const { return offscreen_; }
+  bool Software() const { return software_; }
   Size TargetSize() const { return target_; }
   Size WindowSize() const;
   Size DrawableSize() const;
@@ -44,6 +45,7 @@ class GlDevice {
   SDL_GLContext context_ = nullptr;
   bool videoUp_ = false;
   bool offscreen_ = false;
+  bool software_ = false;
   bool followWindow_ = false;
   GLuint fbo_ = 0;
   GLuint colorRb_ = 0;

@@ -111,7 +111,9 @@ bool GlResources::UploadMesh(uint32_t id, const MeshData& data) {
     const Vec3& p = data.positions[i];
     const Vec3 n = i < data.normals.size() ? data.normals[i] : Vec3(0, 1, 0);
     const Vec2 uv = i < data.uvs.size() ? data.uvs[i] : Vec2(0.0f);
-    v = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y},
+    v = Vertex{{p.x, p.y, p.z},
+               {n.x, n.y, n.z},
+               {uv.x, uv.y},
                gl::PackColor(i < data.colors.size() ? data.colors[i] : Color{})};
   }
   glBindVertexArray(m.vao);

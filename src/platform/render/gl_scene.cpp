@@ -4,16 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <tuple>
 
-#include <glm/gtc/constants.hpp>
-
 #include "platform/core/log.h"
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-namespace kv::render { double gPhase[8]; int gFrames; void Phase(int i) { if (!getenv("PHASES")) return; glFinish(); static auto last = std::chrono::steady_clock::now(); auto now = std::chrono::steady_clock::now(); gPhase[i] += std::chrono::duration<double, std::milli>(now - last).count(); last = now; } }
-#define PH(i) kv::render::Phase(i);
 
 namespace kv::render {
 namespace {
@@ -26,6 +21,8 @@ unsigned VariantOf(const Material& m, bool hasTexture, bool shadows) {
   return v;
 }
 
+}  // namespace
+
 void SetFaceCulling(bool doubleSided, bool mirrored) {
   if (doubleSided) {
     glDisable(GL_CULL_FACE);
@@ -37,13 +34,12 @@ void SetFaceCulling(bool doubleSided, bool mirrored) {
   glFrontFace(mirrored ? GL_CCW : GL_CW);
 }
 
-}  // namespace
-
 GlScene::~GlScene() {
   for (MeshProgram& p : mesh_) DeleteProgram(p.id);
   DeleteProgram(depth_.id);
   DeleteProgram(sky_.id);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (blobVbo_) glDeleteBuffers(1, &blobVbo_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
   if (skyIbo_) glDeleteBuffers(1, &skyIbo_);
@@ -51,9 +47,11 @@ GlScene::~GlScene() {
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
 }
 
-bool GlScene::Init(ShaderDialect dialect) {
+bool GlScene::Init(ShaderDialect dialect, GlResources& res) {
   header_ = ShaderHeader(dialect);
   glGenBuffers(1, &instanceVbo_);
+  glGenBuffers(1, &blobVbo_);
+  if (!res.UploadMesh(kBlobMeshId, primitives::Plane(1.0f, 1.0f))) return false;
   BuildSkyDome();
   // Build the common variants now so a broken driver shows at start-up.
   const bool ok = depth_.Build(header_) && sky_.Build(header_) && particles_.Init(header_) &&
@@ -108,35 +106,6 @@ MeshProgram* GlScene::Program(unsigned variant) {
   return p.id ? &p : nullptr;
 }
 
-bool GlScene::EnsureShadowMap(int size) {
-  if (shadowTex_ && shadowSize_ == size) return true;
-  if (!shadowTex_) glGenTextures(1, &shadowTex_);
-  if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, getenv("SNEAREST") ? GL_NEAREST : GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, getenv("SNEAREST") ? GL_NEAREST : GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-  const GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!complete) {
-    Log("render: shadow map framebuffer incomplete; shadows off");
-    glDeleteTextures(1, &shadowTex_);
-    shadowTex_ = 0;
-    return false;
-  }
-  shadowSize_ = size;
-  return true;
-}
-
 void GlScene::Upload(const std::vector<Mat4>& matrices) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(matrices.size() * sizeof(Mat4)), matrices.data(),
@@ -145,9 +114,7 @@ void GlScene::Upload(const std::vector<Mat4>& matrices) {
 
 bool GlScene::Render(const FrameData& f, const GlResources& res, GLuint target, Size size, FrameStats& stats) {
   shadowReady_ = false;
-  PH(0);
   if (f.shadow.active && !f.shadow.casters.empty()) RenderShadowMap(f, res, stats);
-  PH(1);
 
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, size.width, size.height);
@@ -170,59 +137,6 @@ bool GlScene::Render(const FrameData& f, const GlResources& res, GLuint target, 
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   return gl::CheckErrors("3D passes");
-}
-
-void GlScene::RenderShadowMap(const FrameData& f, const GlResources& res, FrameStats& stats) {
-  const int size = std::clamp(f.environment.shadows.mapSize, 64, 4096);
-  if (!depth_.id || !EnsureShadowMap(size)) return;
-  items_.clear();
-  for (uint32_t idx : f.shadow.casters) {
-    const MeshDraw& d = f.meshes[idx];
-    const GlMesh* mesh = res.FindMesh(d.mesh.value);
-    if (!mesh) continue;
-    for (uint32_t s = 0; s < mesh->slots.size(); ++s) {
-      const Material* m = f.FindMaterial(f.materialSlots[d.firstMaterial + std::min(s, d.materialCount - 1)]);
-      if (!m || m->transparent) continue;
-      items_.push_back(Item{0, m->doubleSided, d.mirrored, 0, d.mesh.value, s, idx, 0.0f});
-    }
-  }
-  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-    return std::tie(a.mesh, a.slot) < std::tie(b.mesh, b.slot);
-  });
-  matrices_.clear();
-  for (const Item& it : items_) matrices_.push_back(f.meshes[it.draw].transform);
-  Upload(matrices_);
-
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, size, size);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  // Both faces: thin and open meshes still cast. Slope bias fights acne.
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
-  glUseProgram(depth_.id);
-  gl::SetMat4(depth_.viewProj, f.shadow.viewProjection);
-  for (size_t i = 0; i < items_.size();) {
-    size_t j = i + 1;
-    while (j < items_.size() && items_[j].mesh == items_[i].mesh && items_[j].slot == items_[i].slot) ++j;
-    const GlMesh* mesh = res.FindMesh(items_[i].mesh);
-    const SubMesh& sub = mesh->slots[items_[i].slot];
-    glBindVertexArray(mesh->vao);
-    GlResources::BindInstanceMatrices(instanceVbo_, i * sizeof(Mat4));
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<size_t>(sub.indexStart) * sizeof(uint32_t)),
-                            static_cast<GLsizei>(j - i));
-    ++stats.drawCalls;
-    stats.triangles += static_cast<int64_t>(sub.indexCount / 3) * static_cast<int64_t>(j - i);
-    i = j;
-  }
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  shadowReady_ = true;
 }
 
 void GlScene::SetPassUniforms(MeshProgram& p, const FrameData& f, const CameraView& v) {
@@ -266,12 +180,18 @@ void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlReso
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     }
-    case ClearMode::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case ClearMode::None: break;
+    case ClearMode::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case ClearMode::None:
+      break;
   }
 
-  // Sort opaque slots into batches; transparent ones go far to near.
+  // Sort opaque slots into batches; transparent ones go far to near. Only
+  // what touches the shadow box reads the shadow map (reads are costly on
+  // software rasterizers, and a long view is mostly outside the box).
   const bool shadows = shadowReady_;
+  const Frustum shadowBox(f.shadow.viewProjection);
   items_.clear();
   size_t transparentBegin = 0;
   std::vector<Item> transparent;
@@ -284,7 +204,14 @@ void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlReso
       const Material* m = f.FindMaterial(id);
       if (!m) continue;
       const bool textured = m->texture && res.FindTexture(m->texture.value) != 0;
-      Item it{VariantOf(*m, textured, shadows), m->doubleSided, d.mirrored, id.value, d.mesh.value, s, idx,
+      const bool inShadowBox = shadows && shadowBox.Intersects(d.worldBounds);
+      Item it{VariantOf(*m, textured, inShadowBox),
+              m->doubleSided,
+              d.mirrored,
+              id.value,
+              d.mesh.value,
+              s,
+              idx,
               glm::length(d.worldBounds.Center() - v.camera.position)};
       if (m->transparent) {
         transparent.push_back(it);
@@ -314,24 +241,21 @@ void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlReso
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
-  PH(2);
-  DrawItems(f, v, res, 0, transparentBegin, 0, stats);
-  PH(3);
+  DrawItems(f, v, res, 0, transparentBegin, stats);
+  DrawBlobs(f, v, res, stats);
   if (v.camera.clear == ClearMode::Sky) DrawSky(f, v);
-  PH(4);
 
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawItems(f, v, res, transparentBegin, items_.size(), 0, stats);
+  DrawItems(f, v, res, transparentBegin, items_.size(), stats);
   particles_.Draw(f, v, res, stats);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  PH(5);
 }
 
 void GlScene::DrawItems(const FrameData& f, const CameraView& v, const GlResources& res, size_t begin, size_t end,
-                        size_t matrixBase, FrameStats& stats) {
+                        FrameStats& stats) {
   MeshProgram* program = nullptr;
   unsigned currentVariant = ~0u;
   uint32_t currentMaterial = 0;
@@ -366,7 +290,8 @@ void GlScene::DrawItems(const FrameData& f, const CameraView& v, const GlResourc
       gl::SetFloat(program->twoSided, m.doubleSided ? 1.0f : 0.0f);
       const Fog& fog = f.environment.fog;
       if (program->fogColor >= 0) {
-        glUniform4f(program->fogColor, fog.color.r, fog.color.g, fog.color.b, fog.enabled && m.fog ? fog.color.a : 0.0f);
+        glUniform4f(program->fogColor, fog.color.r, fog.color.g, fog.color.b,
+                    fog.enabled && m.fog ? fog.color.a : 0.0f);
       }
       if (first.variant & kVariantTextured) glBindTexture(GL_TEXTURE_2D, res.FindTexture(m.texture.value));
     }
@@ -374,7 +299,7 @@ void GlScene::DrawItems(const FrameData& f, const CameraView& v, const GlResourc
     const GlMesh* mesh = res.FindMesh(first.mesh);
     const SubMesh& sub = mesh->slots[first.slot];
     glBindVertexArray(mesh->vao);
-    GlResources::BindInstanceMatrices(instanceVbo_, (matrixBase + i) * sizeof(Mat4));
+    GlResources::BindInstanceMatrices(instanceVbo_, i * sizeof(Mat4));
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<size_t>(sub.indexStart) * sizeof(uint32_t)),
                             static_cast<GLsizei>(j - i));

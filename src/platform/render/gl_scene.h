@@ -12,6 +12,9 @@
 
 namespace kv::render {
 
+// Back-face culling for our clockwise front faces (flipped when mirrored).
+void SetFaceCulling(bool doubleSided, bool mirrored);
+
 // Billboard particles: one instanced draw per emitter.
 class GlParticles {
  public:
@@ -38,6 +41,7 @@ class GlParticles {
   GLuint vao_ = 0;
   GLuint cornerVbo_ = 0;
   GLuint instanceVbo_ = 0;
+  GLuint blobVbo_ = 0;
   std::vector<Instance> instances_;
   std::vector<Range> ranges_;
   std::vector<std::pair<float, uint32_t>> order_;
@@ -50,7 +54,8 @@ class GlScene {
   GlScene(const GlScene&) = delete;
   GlScene& operator=(const GlScene&) = delete;
 
-  bool Init(ShaderDialect dialect);
+  // Also uploads the blob-shadow quad into `res`.
+  bool Init(ShaderDialect dialect, GlResources& res);
   // Draws every camera of the frame into `target` (already sized `size`).
   bool Render(const FrameData& frame, const GlResources& res, GLuint target, Size size, FrameStats& stats);
 
@@ -72,8 +77,9 @@ class GlScene {
   void RenderShadowMap(const FrameData& f, const GlResources& res, FrameStats& stats);
   void RenderCamera(const FrameData& f, const CameraView& v, const GlResources& res, FrameStats& stats);
   void DrawItems(const FrameData& f, const CameraView& v, const GlResources& res, size_t begin, size_t end,
-                 size_t matrixBase, FrameStats& stats);
+                 FrameStats& stats);
   void DrawSky(const FrameData& f, const CameraView& v);
+  void DrawBlobs(const FrameData& f, const CameraView& v, const GlResources& res, FrameStats& stats);
   void SetPassUniforms(MeshProgram& p, const FrameData& f, const CameraView& v);
   void Upload(const std::vector<Mat4>& matrices);
 
@@ -84,6 +90,7 @@ class GlScene {
   SkyProgram sky_;
   GlParticles particles_;
   GLuint instanceVbo_ = 0;
+  GLuint blobVbo_ = 0;
   GLuint skyVao_ = 0;
   GLuint skyVbo_ = 0;
   GLuint skyIbo_ = 0;

@@ -4,7 +4,7 @@
 // core" on desktop or "#version 300 es" plus default precisions on phones,
 // then the variant's #defines. They use only what both dialects share
 // (layout locations on vertex inputs and fragment outputs, texture(),
-// sampler2DShadow, gl_VertexID; sampler units are set from C++).
+// sampler2DShadow; sampler units are set from C++).
 #pragma once
 
 #include <string>

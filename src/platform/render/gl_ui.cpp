@@ -51,9 +51,8 @@ void TextCache::Trim(uint64_t frame, uint64_t maxAge, size_t maxEntries) {
     }
   }
   while (entries_.size() > maxEntries) {
-    auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
-      return a.second.lastUsed < b.second.lastUsed;
-    });
+    auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
     if (oldest->second.texture) glDeleteTextures(1, &oldest->second.texture);
     entries_.erase(oldest);
   }
@@ -110,8 +109,8 @@ void GlUi::AddQuad(const Vec2 corners[4], const Rect& uv, const Color& color, GL
   Push(texture, q);
 }
 
-void GlUi::AddShape(const Rect& r, float grow, const Color& fill, const Color& border, float radius,
-                    float borderWidth, float softness, Mode mode) {
+void GlUi::AddShape(const Rect& r, float grow, const Color& fill, const Color& border, float radius, float borderWidth,
+                    float softness, Mode mode) {
   const Vec2 half(r.w * 0.5f, r.h * 0.5f);
   const Vec2 centre(r.x + half.x, r.y + half.y);
   const Vec2 local[4] = {{-half.x - grow, -half.y - grow},
@@ -172,7 +171,9 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
         const Rect& r = cmd.rect;
         const float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
         float x = s.hAlign == HAlign::Left ? r.x : s.hAlign == HAlign::Center ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;
-        float y = s.vAlign == VAlign::Bottom ? r.y : s.vAlign == VAlign::Middle ? r.y + (r.h - h) * 0.5f : r.y + r.h - h;
+        float y = s.vAlign == VAlign::Bottom   ? r.y
+                  : s.vAlign == VAlign::Middle ? r.y + (r.h - h) * 0.5f
+                                               : r.y + r.h - h;
         // Whole pixels keep glyphs crisp.
         x = std::round(x);
         y = std::round(y);
@@ -198,7 +199,8 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(program_.id);
-  if (program_.screen >= 0) glUniform2f(program_.screen, static_cast<float>(target.width), static_cast<float>(target.height));
+  if (program_.screen >= 0)
+    glUniform2f(program_.screen, static_cast<float>(target.width), static_cast<float>(target.height));
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),

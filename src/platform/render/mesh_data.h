@@ -20,12 +20,12 @@ struct SubMesh {
 };
 
 struct MeshData {
-  std::vector<Vec3> positions;    // metres, local space
-  std::vector<Vec3> normals;      // unit; empty = computed smooth on upload
-  std::vector<Vec2> uvs;          // empty = all (0, 0)
-  std::vector<Color> colors;      // vertex colours; empty = white
-  std::vector<uint32_t> indices;  // triangles
-  std::vector<SubMesh> subMeshes; // material slots; empty = one slot over all indices
+  std::vector<Vec3> positions;     // metres, local space
+  std::vector<Vec3> normals;       // unit; empty = computed smooth on upload
+  std::vector<Vec2> uvs;           // empty = all (0, 0)
+  std::vector<Color> colors;       // vertex colours; empty = white
+  std::vector<uint32_t> indices;   // triangles
+  std::vector<SubMesh> subMeshes;  // material slots; empty = one slot over all indices
 
   size_t VertexCount() const { return positions.size(); }
   size_t TriangleCount() const { return indices.size() / 3; }
@@ -50,8 +50,8 @@ struct MeshData {
 
 // Options every primitive shares.
 struct PrimitiveOptions {
-  bool flatShaded = true;  // per-face normals (the low-poly look); false = smooth
-  Color color{1, 1, 1, 1}; // vertex colour
+  bool flatShaded = true;   // per-face normals (the low-poly look); false = smooth
+  Color color{1, 1, 1, 1};  // vertex colour
 };
 
 // Primitives are centred on the origin; round ones stand along y.

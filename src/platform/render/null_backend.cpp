@@ -14,6 +14,7 @@ class NullBackend final : public RenderBackend {
       : size_{std::max(s.width, 1), std::max(s.height, 1)}, fullscreen_(s.fullscreen) {}
 
   bool IsOffscreen() const override { return true; }
+  bool SoftwareRasterizer() const override { return false; }
   Size RenderSize() const override { return size_; }
   Size WindowSize() const override { return size_; }
   Size DrawableSize() const override { return size_; }

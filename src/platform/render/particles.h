@@ -19,31 +19,31 @@ enum class ParticleShape {
 };
 
 struct EmitterSettings {
-  float rate = 20.0f;                   // particles per second while emitting
-  int maxParticles = 256;               // pool size; new particles are dropped when full
-  float lifetimeMin = 0.8f;             // seconds
-  float lifetimeMax = 1.2f;             // seconds
-  float speedMin = 2.0f;                // metres per second at birth
-  float speedMax = 4.0f;                // metres per second at birth
-  float spread = 15.0f;                 // degrees: half-angle of the cone around the emitter's forward (+z)
-  float emitRadius = 0.0f;              // metres: particles are born inside this sphere around the emitter
-  Vec3 gravity{0.0f, -9.81f, 0.0f};     // metres per second squared
-  float drag = 0.0f;                    // 1/s: velocity loses this fraction per second
-  float inheritVelocity = 0.0f;         // fraction of the emitter's own velocity given at birth
-  float sizeStart = 0.3f;               // metres, billboard width at birth
-  float sizeEnd = 0.1f;                 // metres, billboard width at death
-  Color colorStart{1, 1, 1, 1};         // colour at birth
-  Color colorMid{1, 1, 1, 0.8f};        // colour at half life
-  Color colorEnd{1, 1, 1, 0};           // colour at death
-  std::vector<Color> randomTints;       // optional: each particle picks one, multiplying the gradient (confetti)
-  float spinMin = 0.0f;                 // degrees per second
-  float spinMax = 0.0f;                 // degrees per second
-  float stretch = 0.0f;                 // seconds: billboards stretch along their velocity by speed * stretch metres
+  float rate = 20.0f;                // particles per second while emitting
+  int maxParticles = 256;            // pool size; new particles are dropped when full
+  float lifetimeMin = 0.8f;          // seconds
+  float lifetimeMax = 1.2f;          // seconds
+  float speedMin = 2.0f;             // metres per second at birth
+  float speedMax = 4.0f;             // metres per second at birth
+  float spread = 15.0f;              // degrees: half-angle of the cone around the emitter's forward (+z)
+  float emitRadius = 0.0f;           // metres: particles are born inside this sphere around the emitter
+  Vec3 gravity{0.0f, -9.81f, 0.0f};  // metres per second squared
+  float drag = 0.0f;                 // 1/s: velocity loses this fraction per second
+  float inheritVelocity = 0.0f;      // fraction of the emitter's own velocity given at birth
+  float sizeStart = 0.3f;            // metres, billboard width at birth
+  float sizeEnd = 0.1f;              // metres, billboard width at death
+  Color colorStart{1, 1, 1, 1};      // colour at birth
+  Color colorMid{1, 1, 1, 0.8f};     // colour at half life
+  Color colorEnd{1, 1, 1, 0};        // colour at death
+  std::vector<Color> randomTints;    // optional: each particle picks one, multiplying the gradient (confetti)
+  float spinMin = 0.0f;              // degrees per second
+  float spinMax = 0.0f;              // degrees per second
+  float stretch = 0.0f;              // seconds: billboards stretch along their velocity by speed * stretch metres
   ParticleBlend blend = ParticleBlend::Alpha;
   ParticleShape shape = ParticleShape::SoftDot;
-  TextureId texture;                    // optional sprite, replaces the shape
-  bool worldSpace = true;               // true: particles stay where born (trails); false: they move with the emitter
-  uint32_t seed = 1;                    // random seed: the same seed gives the same particles
+  TextureId texture;       // optional sprite, replaces the shape
+  bool worldSpace = true;  // true: particles stay where born (trails); false: they move with the emitter
+  uint32_t seed = 1;       // random seed: the same seed gives the same particles
 };
 
 struct Particle {

@@ -1,3 +1,7 @@
+// Mesh handle the GL backend keeps for its own blob-shadow quad (the
+// renderer never hands out 0).
+inline constexpr uint32_t kBlobMeshId = 0;
+
 // What the renderer hands its backends (private to this folder). The
 // common code in renderer.cpp owns handles, materials, culling and the
 // shadow box; a backend only turns a prepared frame into pixels.
@@ -29,7 +33,7 @@ struct MeshDraw {
   uint32_t materialCount = 0;  // at least 1
   uint32_t layer = 1;
   bool castShadows = true;
-  bool mirrored = false;       // negative determinant: winding flips
+  bool mirrored = false;  // negative determinant: winding flips
 };
 
 struct EmitterDraw {
@@ -51,17 +55,17 @@ struct CameraView {
 struct ShadowView {
   bool active = false;
   Mat4 viewProjection{1.0f};
-  float texelWorld = 0.0f;             // metres covered by one shadow-map texel
-  std::vector<uint32_t> casters;       // into FrameData::meshes
+  float texelWorld = 0.0f;        // metres covered by one shadow-map texel
+  std::vector<uint32_t> casters;  // into FrameData::meshes
 };
 
 struct UiCommand {
   enum class Kind { Quad, Panel, Text };
   Kind kind = Kind::Quad;
-  UiQuad quad;          // Quad
-  Rect rect;            // Panel, Text
-  PanelStyle panel;     // Panel
-  TextStyle text;       // Text
+  UiQuad quad;             // Quad
+  Rect rect;               // Panel, Text
+  PanelStyle panel;        // Panel
+  TextStyle text;          // Text
   uint32_t textIndex = 0;  // into FrameData::texts
 };
 
@@ -70,6 +74,8 @@ struct FrameData {
   std::vector<MeshDraw> meshes;
   std::vector<MaterialId> materialSlots;
   std::vector<EmitterDraw> emitters;
+  std::vector<Sphere> blobs;        // blob shadows: ground point, radius
+  bool blobsActive = false;         // blob technique in use this frame
   std::vector<CameraView> cameras;  // sorted by depth
   ShadowView shadow;
   std::vector<UiCommand> ui;
@@ -85,6 +91,8 @@ struct FrameData {
     meshes.clear();
     materialSlots.clear();
     emitters.clear();
+    blobs.clear();
+    blobsActive = false;
     cameras.clear();
     shadow = ShadowView{};
     ui.clear();
@@ -97,6 +105,8 @@ class RenderBackend {
   virtual ~RenderBackend() = default;
 
   virtual bool IsOffscreen() const = 0;
+  // True on software rasterizers (llvmpipe and friends).
+  virtual bool SoftwareRasterizer() const = 0;
   virtual Size RenderSize() const = 0;
   virtual Size WindowSize() const = 0;
   virtual Size DrawableSize() const = 0;

@@ -47,9 +47,9 @@ struct Rect {
 
 // RGBA8 pixels, top row first, 4 bytes per pixel, no padding.
 struct Image {
-  int width = 0;               // pixels
-  int height = 0;              // pixels
-  std::vector<uint8_t> rgba;   // width * height * 4 bytes
+  int width = 0;              // pixels
+  int height = 0;             // pixels
+  std::vector<uint8_t> rgba;  // width * height * 4 bytes
   bool Empty() const { return width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4; }
   // Pixel at (x, y) counted from the top-left; {0,0,0,0} when out of range.
   Color At(int x, int y) const;
@@ -82,16 +82,16 @@ struct TextureSettings {
 // How a surface looks. A mesh with several sub-meshes takes one material per
 // slot; swap the slot's MaterialId (or edit the material) at run time.
 struct Material {
-  Color baseColor{1, 1, 1, 1};      // multiplies texture and vertex colours; alpha used when transparent
-  TextureId texture;                // optional; v = 0 is the bottom row of the image
-  bool vertexColors = true;         // multiply by the mesh's vertex colours
-  bool lit = true;                  // sun + hemisphere ambient + shadows; false = flat colour
-  bool transparent = false;         // alpha blended, drawn after opaque geometry, back to front
-  bool doubleSided = false;         // draw back faces too (foliage, flags)
-  bool fog = true;                  // fades into the fog colour with distance
-  bool receiveShadows = true;       // darkened by the sun's shadow map
-  Color emissive{0, 0, 0, 1};       // added after lighting (rgb only), for flames and lamps
-  float emissiveIntensity = 1.0f;   // scale on emissive rgb
+  Color baseColor{1, 1, 1, 1};     // multiplies texture and vertex colours; alpha used when transparent
+  TextureId texture;               // optional; v = 0 is the bottom row of the image
+  bool vertexColors = true;        // multiply by the mesh's vertex colours
+  bool lit = true;                 // sun + hemisphere ambient + shadows; false = flat colour
+  bool transparent = false;        // alpha blended, drawn after opaque geometry, back to front
+  bool doubleSided = false;        // draw back faces too (foliage, flags)
+  bool fog = true;                 // fades into the fog colour with distance
+  bool receiveShadows = true;      // darkened by the sun's shadow map
+  Color emissive{0, 0, 0, 1};      // added after lighting (rgb only), for flames and lamps
+  float emissiveIntensity = 1.0f;  // scale on emissive rgb
 };
 
 // Per-draw switches of a mesh submission.

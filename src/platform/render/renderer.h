@@ -42,16 +42,16 @@ enum class ShaderDialect {
 };
 
 struct DeviceSettings {
-  Backend backend = Backend::Gl;          // which implementation to create
-  std::string title = "Kelvane";          // window title
-  int width = 1280;                       // pixels: window and render target width
-  int height = 720;                       // pixels: window and render target height
-  bool fullscreen = false;                // start in desktop fullscreen
-  bool vsync = true;                      // wait for the display's refresh on present
-  bool offscreen = false;                 // force SDL's offscreen video driver (also chosen when there is no display)
-  bool renderFollowsWindow = false;       // resize the render target with the window's drawable
+  Backend backend = Backend::Gl;     // which implementation to create
+  std::string title = "Kelvane";     // window title
+  int width = 1280;                  // pixels: window and render target width
+  int height = 720;                  // pixels: window and render target height
+  bool fullscreen = false;           // start in desktop fullscreen
+  bool vsync = true;                 // wait for the display's refresh on present
+  bool offscreen = false;            // force SDL's offscreen video driver (also chosen when there is no display)
+  bool renderFollowsWindow = false;  // resize the render target with the window's drawable
   ShaderDialect shaderDialect = ShaderDialect::Glsl330;  // GLSL flavour the shaders are compiled as
-  std::string fontFamily = "DejaVu Sans"; // fontconfig family for text (regular and bold)
+  std::string fontFamily = "DejaVu Sans";                // fontconfig family for text (regular and bold)
 };
 
 class Renderer {
@@ -68,13 +68,13 @@ class Renderer {
   bool IsOffscreen() const;
 
   // --- Window -------------------------------------------------------------
-  Size RenderSize() const;             // render target, pixels
-  Size WindowSize() const;             // window in screen coordinates
-  Size DrawableSize() const;           // window in pixels (differs on high-DPI screens)
-  bool SetRenderSize(Size size);       // resizes the render target
-  bool SetFullscreen(bool on);         // desktop fullscreen; false if the platform refused
+  Size RenderSize() const;        // render target, pixels
+  Size WindowSize() const;        // window in screen coordinates
+  Size DrawableSize() const;      // window in pixels (differs on high-DPI screens)
+  bool SetRenderSize(Size size);  // resizes the render target
+  bool SetFullscreen(bool on);    // desktop fullscreen; false if the platform refused
   bool IsFullscreen() const;
-  bool SetVsync(bool on);              // false if the driver refused
+  bool SetVsync(bool on);  // false if the driver refused
   void SetTitle(const std::string& title);
   // Window pixel (origin top-left, as SDL reports mouse and touch) to UI
   // pixel (origin bottom-left of the render target). Outside: beyond range.
@@ -83,10 +83,10 @@ class Renderer {
   void* NativeWindow() const;
 
   // --- Resources ----------------------------------------------------------
-  MeshId CreateMesh(const MeshData& data);           // {} when the data is invalid
-  bool UpdateMesh(MeshId mesh, const MeshData& data); // replaces geometry (slots may change)
+  MeshId CreateMesh(const MeshData& data);             // {} when the data is invalid
+  bool UpdateMesh(MeshId mesh, const MeshData& data);  // replaces geometry (slots may change)
   void DestroyMesh(MeshId mesh);
-  Aabb MeshBounds(MeshId mesh) const;                 // local space
+  Aabb MeshBounds(MeshId mesh) const;  // local space
   int MeshSlotCount(MeshId mesh) const;
 
   TextureId CreateTexture(const Image& image, const TextureSettings& settings = {});
@@ -114,6 +114,13 @@ class Renderer {
   void DrawMesh(MeshId mesh, const Mat4& transform, MaterialId material, const DrawOptions& options = {});
   // The emitter must outlive EndFrame.
   void DrawParticles(const ParticleEmitter& emitter, uint32_t layer = 1);
+  // A soft round shadow of `radius` metres lying on the ground at
+  // `groundPoint` (found by the caller, e.g. a ray down from the object).
+  // Drawn only while the blob technique is in use; cheap to always submit.
+  void DrawBlobShadow(const Vec3& groundPoint, float radius);
+  // The technique this device uses for the current ShadowSettings
+  // (Auto resolved: Map on GPUs and in the null backend, Blob on software).
+  ShadowTechnique ActiveShadowTechnique() const;
 
   void DrawQuad(const UiQuad& quad);
   void DrawRect(const Rect& rect, const Color& color);

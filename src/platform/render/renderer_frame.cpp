@@ -53,6 +53,16 @@ void Renderer::DrawParticles(const ParticleEmitter& emitter, uint32_t layer) {
   state_->frame.emitters.push_back(EmitterDraw{&emitter, emitter.Bounds(), layer});
 }
 
+void Renderer::DrawBlobShadow(const Vec3& groundPoint, float radius) {
+  if (radius > 0.0f) state_->frame.blobs.push_back(Sphere{groundPoint, radius});
+}
+
+ShadowTechnique Renderer::ActiveShadowTechnique() const {
+  const ShadowTechnique t = state_->environment.shadows.technique;
+  if (t != ShadowTechnique::Auto) return t;
+  return state_->backend->SoftwareRasterizer() ? ShadowTechnique::Blob : ShadowTechnique::Map;
+}
+
 void Renderer::DrawQuad(const UiQuad& quad) {
   UiCommand c;
   c.kind = UiCommand::Kind::Quad;
@@ -138,10 +148,15 @@ bool CastsAnything(const FrameData& f, const MeshDraw& d) {
   return false;
 }
 
-void PlaceShadow(FrameData& f) {
+void PlaceShadow(FrameData& f, ShadowTechnique technique) {
   const ShadowSettings& s = f.environment.shadows;
   const SunLight& sun = f.environment.sun;
-  if (!s.enabled || sun.intensity <= 0.0f || s.strength <= 0.0f) return;
+  if (!s.enabled || s.strength <= 0.0f) return;
+  if (technique == ShadowTechnique::Blob) {
+    f.blobsActive = !f.blobs.empty();
+    return;
+  }
+  if (sun.intensity <= 0.0f) return;
   Vec3 focus = s.focus;
   if (s.followCamera) {
     const CameraView* lead = nullptr;
@@ -173,7 +188,7 @@ bool Renderer::EndFrame() {
   FrameData& f = s.frame;
   f.environment = s.environment;
   CullCameras(f, s.backend->RenderSize());
-  PlaceShadow(f);
+  PlaceShadow(f, ActiveShadowTechnique());
 
   FrameStats stats;
   stats.meshesSubmitted = s.submitted;

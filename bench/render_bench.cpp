@@ -1,0 +1,164 @@
+// Frames per second of the GL renderer at 1280x720 on the offscreen
+// driver (llvmpipe when there is no GPU). Run pinned to two cores, as a
+// low-end phone would be:  taskset -c 0,1 ./render_bench
+// The race budget is 60 fps for the 3D scene.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/render/palette.h"
+#include "platform/render/renderer.h"
+
+namespace {
+
+using namespace kv;
+using namespace kv::render;
+
+std::unique_ptr<Renderer> OpenRenderer() {
+  DeviceSettings s;
+  s.width = 1280;
+  s.height = 720;
+  s.offscreen = true;
+  s.vsync = false;
+  return Renderer::Create(s);
+}
+
+void ReportFps(benchmark::State& state, const Renderer& r) {
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draws"] = r.Stats().drawCalls;
+}
+
+// A race HUD: ~40 quads and panels, 15 texts, one of them changing each frame.
+void BM_UiOverlay(benchmark::State& state) {
+  auto r = OpenRenderer();
+  if (!r) {
+    state.SkipWithError("offscreen GL unavailable");
+    return;
+  }
+  Camera cam;
+  cam.clear = ClearMode::Color;
+  cam.background = palette::kSkyHorizon;
+  PanelStyle panel;
+  TextStyle text;
+  text.size = 26;
+  text.shadow = palette::kUiTextShadow;
+  int frame = 0;
+  for (auto _ : state) {
+    r->BeginFrame();
+    r->AddCamera(cam);
+    for (int i = 0; i < 10; ++i) r->DrawPanel(Rect{20.0f + i * 124.0f, 620, 110, 80}, panel);
+    for (int i = 0; i < 20; ++i) {
+      UiQuad q;
+      q.rect = Rect{40.0f + i * 60.0f, 300, 40, 40};
+      q.tint = palette::kUiAccent;
+      q.rotation = static_cast<float>(frame * 2 + i * 10);
+      r->DrawQuad(q);
+    }
+    for (int i = 0; i < 10; ++i) r->DrawPanel(Rect{20.0f + i * 124.0f, 20, 110, 60}, panel);
+    for (int i = 0; i < 14; ++i) {
+      static const char* kLabels[] = {"LAP 2/3", "1st",   "km/h", "Boost",  "Ærø",    "Best", "Coins",
+                                      "Pause",   "Søren", "Zoë",  "Müller", "Garçon", "Niño", "Straße"};
+      r->DrawText(kLabels[i], Rect{20.0f + (i % 10) * 124.0f, i < 10 ? 620.0f : 20.0f, 110, 80}, text);
+    }
+    char clock[32];
+    std::snprintf(clock, sizeof(clock), "0:%05.2f", frame / 60.0f);
+    r->DrawText(clock, Rect{540, 500, 200, 60}, text);
+    r->EndFrame();
+    ++frame;
+  }
+  ReportFps(state, *r);
+}
+BENCHMARK(BM_UiOverlay)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// 2,000 lit, fogged, shadowed props of mixed low-poly primitives and
+// materials around a road, seen by a chase camera that moves each frame.
+// Arg 0: the device's shadow technique (blobs on llvmpipe); arg 1: the sun's
+// shadow map forced on.
+void BM_Scene2000(benchmark::State& state) {
+  auto r = OpenRenderer();
+  if (!r) {
+    state.SkipWithError("offscreen GL unavailable");
+    return;
+  }
+  const std::vector<MeshId> meshes = {
+      r->CreateMesh(primitives::Box(Vec3(1.0f))),     r->CreateMesh(primitives::Cylinder(0.5f, 1.0f, 8)),
+      r->CreateMesh(primitives::Sphere(0.6f, 8, 5)),  r->CreateMesh(primitives::Capsule(0.4f, 1.4f, 8, 2)),
+      r->CreateMesh(primitives::Cone(0.6f, 1.4f, 8)),
+  };
+  const Color colors[] = {palette::kOrange, palette::kYellow, palette::kRed,  palette::kBlue,
+                          palette::kTeal,   palette::kPurple, palette::kPink, palette::kRock};
+  std::vector<MaterialId> materials;
+  for (const Color& c : colors) {
+    Material m;
+    m.baseColor = c;
+    materials.push_back(r->CreateMaterial(m));
+  }
+  const MeshId ground = r->CreateMesh(primitives::Plane(2000, 2000));
+  Material grass;
+  grass.baseColor = palette::kGrass;
+  const MaterialId grassMat = r->CreateMaterial(grass);
+  const MeshId road = r->CreateMesh(primitives::Plane(9, 1200));
+  Material asphalt;
+  asphalt.baseColor = palette::kAsphalt;
+  const MaterialId roadMat = r->CreateMaterial(asphalt);
+
+  struct Prop {
+    MeshId mesh;
+    MaterialId material;
+    Mat4 transform;
+    Vec3 ground;
+    float blob;
+  };
+  std::vector<Prop> props;
+  uint32_t seed = 7;
+  auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const float side = rnd() < 0.5f ? -1.0f : 1.0f;
+    const Vec3 at(side * (6.0f + rnd() * 60.0f), 0.0f, rnd() * 600.0f - 100.0f);
+    const float s = 0.8f + rnd() * 1.6f;
+    const Mat4 m = glm::translate(Mat4(1.0f), at + Vec3(0, 0.7f * s, 0)) *
+                   glm::mat4_cast(math::FromEuler(Vec3(0, rnd() * 360.0f, 0))) * glm::scale(Mat4(1.0f), Vec3(s));
+    props.push_back({meshes[i % meshes.size()], materials[(i / 5) % materials.size()], m, at, 0.7f * s});
+  }
+
+  // Race cameras clip where the fog is complete: nothing past it shows.
+  Camera cam;
+  cam.fieldOfView = 62;
+  cam.farClip = Environment{}.fog.end + 30.0f;
+  Environment env;
+  if (state.range(0) == 1) env.shadows.technique = ShadowTechnique::Map;
+  r->SetEnvironment(env);
+  state.SetLabel(r->ActiveShadowTechnique() == ShadowTechnique::Map ? "shadow map" : "blob shadows");
+  int frame = 0;
+  for (auto _ : state) {
+    const float z = std::fmod(frame * 0.4f, 300.0f);
+    cam.position = Vec3(0.0f, 2.6f, z - 6.0f);
+    cam.rotation = math::LookRotation(Vec3(0, -0.25f, 1));
+    r->BeginFrame();
+    r->AddCamera(cam);
+    r->DrawMesh(ground, Mat4(1.0f), grassMat, DrawOptions{false, 1});
+    r->DrawMesh(road, glm::translate(Mat4(1.0f), Vec3(0, 0.02f, 300)), roadMat, DrawOptions{false, 1});
+    for (const Prop& p : props) {
+      r->DrawMesh(p.mesh, p.transform, p.material);
+      r->DrawBlobShadow(p.ground, p.blob);
+    }
+    r->EndFrame();
+    ++frame;
+  }
+  ReportFps(state, *r);
+  state.counters["visible"] = r->Stats().meshesVisible;
+  state.counters["casters"] = r->Stats().shadowCasters;
+}
+BENCHMARK(BM_Scene2000)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

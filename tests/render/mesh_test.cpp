@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/render/mesh_data.h"
+
+namespace kv::render {
+namespace {
+
+struct PrimitiveCase {
+  std::string name;
+  std::function<MeshData(bool flat)> build;
+  Vec3 halfSize;
+};
+
+class PrimitiveTest : public ::testing::TestWithParam<PrimitiveCase> {};
+
+// Every triangle must face away from the primitive's centre: front faces
+// are clockwise seen from the front (outward normal = cross(b - a, c - a)),
+// or back-face culling eats the mesh.
+TEST_P(PrimitiveTest, IsValidFacesOutwardAndFitsItsSize) {
+  for (bool flat : {true, false}) {
+    SCOPED_TRACE(flat ? "flat" : "smooth");
+    const MeshData m = GetParam().build(flat);
+    ASSERT_TRUE(m.Valid());
+    ASSERT_EQ(m.normals.size(), m.positions.size());
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+      const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+      const Vec3 n = glm::cross(b - a, c - a);
+      ASSERT_GT(glm::dot(n, (a + b + c) / 3.0f), 0.0f) << "triangle " << t / 3 << " faces inwards";
+      // The stored normal agrees with the winding.
+      ASSERT_GT(glm::dot(m.normals[m.indices[t]], n), 0.0f);
+    }
+    const Aabb box = m.Bounds();
+    EXPECT_NEAR(box.max.y, GetParam().halfSize.y, 1e-4f);
+    EXPECT_NEAR(box.min.y, -GetParam().halfSize.y, 1e-4f);
+    EXPECT_NEAR(box.max.x, GetParam().halfSize.x, 0.05f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, PrimitiveTest,
+    ::testing::Values(
+        PrimitiveCase{"box",
+                      [](bool f) {
+                        return primitives::Box({2, 4, 6}, {f});
+                      },
+                      {1, 2, 3}},
+        PrimitiveCase{"cylinder", [](bool f) { return primitives::Cylinder(1, 3, 12, {f}); }, {1, 1.5f, 1}},
+        PrimitiveCase{"cone", [](bool f) { return primitives::Cone(1, 2, 9, {f}); }, {1, 1, 1}},
+        PrimitiveCase{"sphere", [](bool f) { return primitives::Sphere(1.5f, 12, 8, {f}); }, {1.5f, 1.5f, 1.5f}},
+        PrimitiveCase{"capsule", [](bool f) { return primitives::Capsule(0.5f, 3, 10, 3, {f}); }, {0.5f, 1.5f, 0.5f}}),
+    [](const auto& c) { return c.param.name; });
+
+TEST(MeshData, FlatPlaneFacesUpAndQuadFacesTheDefaultCamera) {
+  const MeshData plane = primitives::Plane(4, 2, 3);
+  const MeshData quad = primitives::Quad(1, 1);
+  for (const auto& [mesh, facing] : {std::pair{&plane, Vec3(0, 1, 0)}, std::pair{&quad, Vec3(0, 0, -1)}}) {
+    ASSERT_TRUE(mesh->Valid());
+    for (size_t t = 0; t < mesh->indices.size(); t += 3) {
+      const Vec3 a = mesh->positions[mesh->indices[t]];
+      const Vec3 n = glm::cross(mesh->positions[mesh->indices[t + 1]] - a, mesh->positions[mesh->indices[t + 2]] - a);
+      EXPECT_GT(glm::dot(glm::normalize(n), facing), 0.99f);
+    }
+  }
+  EXPECT_EQ(plane.TriangleCount(), 3u * 3u * 2u);
+}
+
+TEST(MeshData, FlatShadingGivesEachTriangleItsOwnVerticesAndKeepsSlots) {
+  MeshData m = primitives::Sphere(1, 6, 4, {.flatShaded = false});
+  m.subMeshes = {SubMesh{0, 12}, SubMesh{12, static_cast<uint32_t>(m.indices.size() - 12)}};
+  const size_t tris = m.TriangleCount();
+  m.MakeFlatShaded();
+  ASSERT_TRUE(m.Valid());
+  EXPECT_EQ(m.VertexCount(), tris * 3);
+  ASSERT_EQ(m.SlotCount(), 2u);
+  EXPECT_EQ(m.subMeshes[1].indexStart, 12u);
+  for (size_t t = 0; t < m.indices.size(); t += 3) {
+    EXPECT_EQ(m.normals[t], m.normals[t + 1]);
+    EXPECT_EQ(m.normals[t], m.normals[t + 2]);
+  }
+}
+
+TEST(MeshData, AppendAddsSlotsAndAMirroredCopyStillFacesOutwards) {
+  MeshData body = primitives::Box({1, 1, 1});
+  Mat4 mirror(1.0f);
+  mirror[0][0] = -1.0f;  // mirror in x
+  mirror[3] = Vec4(5, 0, 0, 1);
+  body.Append(primitives::Box({1, 1, 1}), mirror, /*newSlot=*/true);
+  body.Append(primitives::Box({1, 1, 1}), Mat4(1.0f), /*newSlot=*/false);
+  ASSERT_TRUE(body.Valid());
+  ASSERT_EQ(body.SlotCount(), 2u);
+  EXPECT_EQ(body.subMeshes[0].indexCount, 36u);
+  EXPECT_EQ(body.subMeshes[1].indexCount, 72u);
+  // The mirrored box: triangles 12..23, centred at x = 5.
+  for (size_t t = 36; t < 72; t += 3) {
+    const Vec3 a = body.positions[body.indices[t]], b = body.positions[body.indices[t + 1]],
+               c = body.positions[body.indices[t + 2]];
+    const Vec3 n = glm::cross(b - a, c - a);
+    EXPECT_GT(glm::dot(n, (a + b + c) / 3.0f - Vec3(5, 0, 0)), 0.0f);
+    EXPECT_GT(glm::dot(body.normals[body.indices[t]], n), 0.0f);
+  }
+}
+
+TEST(MeshData, ValidRejectsBrokenData) {
+  const MeshData good = primitives::Box({1, 1, 1});
+  ASSERT_TRUE(good.Valid());
+  const std::vector<std::pair<const char*, std::function<void(MeshData&)>>> breakages = {
+      {"index out of range", [](MeshData& m) { m.indices[4] = 999; }},
+      {"not triangles", [](MeshData& m) { m.indices.pop_back(); }},
+      {"normals short", [](MeshData& m) { m.normals.pop_back(); }},
+      {"colours short", [](MeshData& m) { m.colors.resize(3); }},
+      {"slot past the end",
+       [](MeshData& m) {
+         m.subMeshes = {SubMesh{30, 9}};
+       }},
+      {"empty", [](MeshData& m) { m = MeshData{}; }},
+  };
+  for (const auto& [what, breakIt] : breakages) {
+    MeshData m = good;
+    breakIt(m);
+    EXPECT_FALSE(m.Valid()) << what;
+  }
+}
+
+}  // namespace
+}  // namespace kv::render
