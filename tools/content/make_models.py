@@ -141,7 +141,7 @@ TORSO_LEN = 0.30                    # small of the back to the neck
 SHOULDER = (0.19, TORSO_LEN - 0.05, 0.0)  # in Torso, right side (the left one mirrored)
 HIP_JOINT = (0.1, -0.01, 0.0)       # in Hips, right side
 UPPER_ARM, FOREARM = 0.22, 0.22
-THIGH, SHIN = 0.30, 0.30
+THIGH, SHIN = 0.31, 0.31
 ANKLE_OVER_PEG = 0.06               # the boot's sole sits this far under the ankle
 
 # Where the bike meets the rider, relative to the Rider part at rest (the same on every bike).
@@ -320,6 +320,7 @@ def digit(n, material, height, depth):
     out = []
     for seg in DIGITS[n]:
         sx, sy = SEGMENTS[seg]
+        sx = -sx  # seen from the front (+z), the viewer's right is -x
         if seg in "adg":
             out.append(shape("Seg" + seg, "box", material, (sx, sy * h * 0.5, 0), (w, t, depth), shadows=False))
         else:
@@ -342,8 +343,9 @@ def plate(name, pos, rot, size, number, plate_mat, digit_mat, face=1.0):
 
 def wheel(name, pos, radius, width, rim_mat, hub_mat, tread=0):
     """A wheel: a plain part turning about its local x (code spins it), the shapes under it."""
+    tyre = radius * 0.94 if tread else radius  # tread blocks make up the rest
     kids = [
-        along_x("Tyre", "cylinder", "bike_tyre", (0, 0, 0), radius, width),
+        along_x("Tyre", "cylinder", "bike_tyre", (0, 0, 0), tyre, width),
         along_x("Rim", "cylinder", rim_mat, (0, 0, 0), radius * 0.62, width * 1.04),
         along_x("Hub", "cylinder", hub_mat, (0, 0, 0), radius * 0.2, width * 1.3),
     ]
@@ -352,9 +354,9 @@ def wheel(name, pos, radius, width, rim_mat, hub_mat, tread=0):
                           (width * 1.1, radius * 1.2, radius * 0.09), (i * 60.0, 0, 0), shadows=False))
     for i in range(tread):
         a = 360.0 * i / tread
-        y, z = math.cos(math.radians(a)) * radius, math.sin(math.radians(a)) * radius
+        y, z = math.cos(math.radians(a)) * tyre, math.sin(math.radians(a)) * tyre
         kids.append(shape("Tread%d" % (i + 1), "box", "bike_tyre", (0, y, z),
-                          (width * 1.06, radius * 0.16, radius * 0.3), (-a, 0, 0)))
+                          (width * 1.06, radius * 0.12, radius * 0.3), (a, 0, 0)))
     return obj(name, pos, None, None, [], kids)
 
 
@@ -402,8 +404,8 @@ def rider(mount, suit, trim, helmet, helmet_trim, boots):
                               (thick * 0.88, length_low + thick * 0.5, thick * 0.88))] + end)
 
     head = part("Rider/Hips/Torso/Head", [
-        shape("Helmet", "sphere", helmet, (0, 0.14, 0), (0.3, 0.3, 0.31)),
-        shape("Stripe", "box", helmet_trim, (0, 0.2, -0.01), (0.07, 0.18, 0.3)),
+        shape("Helmet", "sphere", helmet, (0, 0.14, 0), (0.29, 0.29, 0.3)),
+        shape("Stripe", "sphere", helmet_trim, (0, 0.14, -0.005), (0.07, 0.305, 0.305)),
         shape("Visor", "box", "bike_visor", (0, 0.15, 0.125), (0.22, 0.09, 0.08)),
         shape("Chin", "box", helmet_trim, (0, 0.05, 0.13), (0.13, 0.08, 0.12), (-10, 0, 0)),
         shape("Peak", "box", helmet_trim, (0, 0.27, 0.13), (0.2, 0.025, 0.15), (-14, 0, 0)),
@@ -417,8 +419,9 @@ def rider(mount, suit, trim, helmet, helmet_trim, boots):
     legs = []
     for s in "LR":
         _, up_kids, _, low_kids = limb("LegL", "ShinL", THIGH, SHIN, 0.14, [
-            shape("Boot", "box", boots, (0, -SHIN - 0.01, 0.04), (0.12, 0.12, 0.22)),
-            shape("BootTop", "box", trim, (0, -SHIN + 0.09, 0.0), (0.135, 0.1, 0.15))])
+            shape("Boot", "box", boots, (0, -SHIN - 0.015, 0.035), (0.1, 0.1, 0.19)),
+            shape("BootTop", "box", boots, (0, -SHIN + 0.06, 0.0), (0.12, 0.1, 0.13)),
+            shape("BootStrap", "box", trim, (0, -SHIN + 0.07, 0.0), (0.125, 0.03, 0.135))])
         base = "Rider/Hips/Leg" + s
         legs.append(part(base, up_kids + [part(base + "/Shin" + s, low_kids)]))
     torso = part("Rider/Hips/Torso", [
@@ -492,8 +495,8 @@ def dirtbike(name, paint, trim, number, suit, suit_trim, helmet, helmet_trim, bo
         strut("SwingarmR", "bike_metal", (0.09, 0.3, 0.0), (0.09, rear[1], rear[2]), 0.03),
         strut("Shock", t, (0, 0.36, -0.3), (0, 0.56, -0.16), 0.035),
         strut("Header", "bike_chrome", (0.08, 0.4, 0.22), (0.15, 0.46, -0.34), 0.028),
-        along_z("Silencer", "cylinder", "bike_chrome", (0.15, 0.53, -0.55), 0.055, 0.42, 12),
-        along_z("SilencerCap", "cylinder", "bike_charcoal", (0.15, 0.575, -0.765), 0.045, 0.04, 12),
+        along_z("Silencer", "cylinder", "bike_chrome", (0.15, 0.54, -0.6), 0.045, 0.34, 12),
+        along_z("SilencerCap", "cylinder", "bike_charcoal", (0.15, 0.578, -0.775), 0.036, 0.03, 12),
         shape("PegL", "box", "bike_metal", add((-peg[0], peg[1], peg[2]), (0, -0.015, 0)), (0.08, 0.025, 0.05)),
         shape("PegR", "box", "bike_metal", add(peg, (0, -0.015, 0)), (0.08, 0.025, 0.05)),
         shape("TailLight", "box", "bike_taillight", (0, 0.66, -1.06), (0.07, 0.035, 0.02), (14, 0, 0), shadows=False),
@@ -583,7 +586,7 @@ def mirror(p):
 
 CROUCH = pose(torso_rot=(40, 0, 0), hips_pos=(0, 0.08, -0.05), head_rot=(-12, 0, 0),
               elbow_l=(-1, -0.2, -0.3), elbow_r=(1, -0.2, -0.3))
-FOOT_DOWN = (-0.4, -SEAT_HEIGHT + ANKLE_OVER_PEG + 0.01, 0.1)
+FOOT_DOWN = (-0.36, -SEAT_HEIGHT + ANKLE_OVER_PEG + 0.01, 0.1)
 
 
 def with_(base, **kw):
@@ -607,11 +610,11 @@ def stunt(p):
 
 CLIPS = {
     "STANDING": {"length": 2.0, "wrap": "loop", "keys": [
-        (0.0, pose(torso_rot=(12, 0, 0), head_rot=(-4, 0, 0), rider_rot=(0, 0, 5), hips_pos=(-0.05, 0.06, -0.02),
+        (0.0, pose(torso_rot=(12, 0, 0), head_rot=(-4, 0, 0), rider_rot=(0, 0, 8), hips_pos=(-0.07, 0.06, -0.02),
                    foot_l=FOOT_DOWN, knee_l=(-0.6, 0.2, 1))),
-        (1.0, pose(torso_rot=(15, 0, 0), head_rot=(-1, 0, 0), rider_rot=(0, 0, 5), hips_pos=(-0.05, 0.07, -0.02),
+        (1.0, pose(torso_rot=(15, 0, 0), head_rot=(-1, 0, 0), rider_rot=(0, 0, 8), hips_pos=(-0.07, 0.07, -0.02),
                    foot_l=FOOT_DOWN, knee_l=(-0.6, 0.2, 1))),
-        (2.0, pose(torso_rot=(12, 0, 0), head_rot=(-4, 0, 0), rider_rot=(0, 0, 5), hips_pos=(-0.05, 0.06, -0.02),
+        (2.0, pose(torso_rot=(12, 0, 0), head_rot=(-4, 0, 0), rider_rot=(0, 0, 8), hips_pos=(-0.07, 0.06, -0.02),
                    foot_l=FOOT_DOWN, knee_l=(-0.6, 0.2, 1)))]},
     "RIDING": {"length": 0.8, "wrap": "loop", "keys": [
         (0.0, CROUCH),
@@ -662,13 +665,13 @@ CLIPS = {
                            foot_l=(-0.16, -0.22, -0.2), foot_r=(0.16, -0.22, -0.2),
                            knee_l=(-0.1, 0.2, 1), knee_r=(0.1, 0.2, 1))),
     # Heel clicker: both feet up over the bars, heels together.
-    "STUNT_03": stunt(pose(hips_pos=(0, 0.12, 0.12), torso_rot=(-2, 0, 0), head_rot=(-4, 0, 0),
-                           foot_l=(-0.05, 0.33, 0.66), foot_r=(0.05, 0.33, 0.66),
+    "STUNT_03": stunt(pose(hips_pos=(0, 0.16, 0.04), hips_rot=(-35, 0, 0), torso_rot=(28, 0, 0),
+                           head_rot=(-8, 0, 0), foot_l=(-0.045, 0.46, 0.7), foot_r=(0.045, 0.46, 0.7),
                            knee_l=(-0.3, 1, 0), knee_r=(0.3, 1, 0), toe_l=(0, 1, 0.3), toe_r=(0, 1, 0.3),
                            elbow_l=(-1, -0.2, -0.2), elbow_r=(1, -0.2, -0.2))),
     # Can-can: the left leg kicked over the seat, both legs out on the right.
     "STUNT_04": stunt(pose(hips_pos=(0.04, 0.1, -0.04), torso_rot=(22, 8, -6), head_rot=(-8, 10, 0),
-                           foot_l=(0.48, 0.04, 0.22), knee_l=(0.2, 1, 0.3), toe_l=(1, 0.4, 0))),
+                           foot_l=(0.62, 0.14, 0.3), knee_l=(0.2, 1, 0.3), toe_l=(1, 0.6, 0))),
     # Nac-nac: off the seat to the left, the right leg swung back over the rear.
     "STUNT_05": stunt(pose(rider_rot=(0, 0, 10), hips_pos=(-0.16, 0.14, -0.06), torso_rot=(24, 12, 0),
                            head_rot=(-6, -25, 0), foot_r=(-0.48, 0.1, -0.5), knee_r=(-0.2, 1, -0.4),
@@ -706,7 +709,7 @@ RIVALS = [  # paint, trim, number, suit, suit trim, helmet, helmet trim, boots
 def models():
     out = {
         "dirtbike": dirtbike("dirtbike", "orange", "charcoal", 1, "blue", "orange", "orange", "white", "white"),
-        "atv": atv("atv", "yellow", "charcoal", "blue", "orange", "orange", "white", "white"),
+        "atv": atv("atv", "yellow", "orange", "blue", "orange", "orange", "white", "white"),
     }
     for i, r in enumerate(RIVALS):
         name = "rival_bike_%d" % (i + 1)
