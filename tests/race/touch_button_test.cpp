@@ -163,3 +163,38 @@ TEST_F(Buttons, TwoAxisButtonsCentreAtZeroAndDriftBackAtHalfSpeed) {
 
 }  // namespace
 }  // namespace kvtest
+
+#include "game/state/car_user_control_state.h"
+#include "game/state/constant_init.h"
+#include "game/vehicles/kit/axis_touch_button.h"
+
+namespace kvtest {
+namespace {
+
+TEST_F(Buttons, TheKitsSteeringButtonsHideTheirPictureOutsideARaceAndTheirGroupAtTheEnd) {
+  kv::GameObject* group = world.CreateObject("Steering", &canvas->transform());
+  group->AddComponent<kv::RectTransform>();
+  auto* b = Make<kelvane::AxisTouchButton>({900, 200}, "right");
+  b->transform().SetParent(&group->transform(), true);
+  auto* picture = b->gameObject().AddComponent<kv::RawImage>();
+  Frames(1);
+  b->rawImage = picture;
+  struct Case {
+    bool paused;
+    int state;
+    bool shown;
+  } cases[] = {{false, 0, true}, {true, 0, false}, {false, 1, false}, {false, 2, false}, {false, -1, true}};
+  for (const Case& c : cases) {
+    kelvane::Constant_Init::gamePaused = c.paused;
+    kelvane::Constant_Init::gameState = c.state;
+    Frames(1);
+    EXPECT_EQ(picture->enabled(), c.shown) << c.paused << " " << c.state;
+  }
+  EXPECT_TRUE(group->activeSelf());
+  kelvane::CarUserControlState::mobileInputFlag = true;
+  Frames(1);
+  EXPECT_FALSE(group->activeSelf());
+}
+
+}  // namespace
+}  // namespace kvtest

@@ -1,5 +1,6 @@
 #include "game/state/game_state.h"
 
+#include "game/state/car_user_control_state.h"
 #include "game/state/constant_init.h"
 #include "game/state/monitor_state.h"
 #include "game/localization/strings.h"
@@ -13,6 +14,7 @@ namespace kelvane {
 void ResetGameState() {
   Constant_Init::Reset();
   MonitorState::Reset();
+  CarUserControlState::Reset();
   ConstantStrings::Reset();
   Constant_Strings::Reset();
   JCBridge::Reset();
