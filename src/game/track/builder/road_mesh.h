@@ -1,0 +1,49 @@
+// The road and its barriers, built along the route: the asphalt with edge
+// lines, a dashed centre line, red and white kerbs at corners and chequers
+// at the start and finish lines; low block walls along both edges.
+#pragma once
+
+#include <vector>
+
+#include "game/track/builder/mesh_builder.h"
+#include "game/track/builder/route.h"
+#include "game/track/builder/track_theme.h"
+#include "platform/content/track_data.h"
+
+namespace kelvane {
+
+// Sizes of the road's furniture, metres.
+struct RoadStyle {
+  float edgeLineInset = 0.3f;   // metres from the asphalt edge to the edge line
+  float edgeLineWidth = 0.3f;   // metres
+  float centreLineWidth = 0.3f; // metres
+  float dashLength = 4.0f;      // metres of paint in every dash period
+  float dashPeriod = 10.0f;     // metres
+  float kerbRadius = 90.0f;     // metres: corners tighter than this get kerbs
+  float wallHeight = 0.9f;      // metres above the shoulder's outer edge
+  float wallThickness = 0.5f;   // metres
+  float wallFooting = 1.2f;     // metres the wall reaches below the road, into the ground
+  float wallBlock = 3.0f;       // metres per coloured block, about
+  int chequerRows = 2;          // rows of squares (each one road sample long) in a start or finish line
+  int chequerColumns = 10;      // squares across the asphalt
+};
+
+struct RoadMeshes {
+  kv::render::MeshData road;   // drawn surface
+  CollisionMesh roadCollider;  // the surface out to the walls
+  kv::render::MeshData walls;  // drawn barriers
+  CollisionMesh wallCollider;  // inner faces and tops of the barriers
+};
+
+// Builds the road and walls; the track's start and finish distances get chequers.
+RoadMeshes BuildRoad(const Route& route, const kv::TrackData& data, const TrackTheme& theme,
+                     const RoadStyle& style = {});
+
+// The start grid's five slots behind the start line, pole first: three in the
+// first row (centre, left, right), two in the second, each a frame on the road.
+std::vector<RouteSample> StartGridSlots(const Route& route, float start);
+
+// Whether distance d lies in the stretch [from, to], which may wrap past the end.
+bool InStretch(float d, float from, float to);
+
+}  // namespace kelvane

@@ -1,0 +1,235 @@
+#include "game/track/builder/scenery.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "platform/render/palette.h"
+
+namespace kelvane {
+namespace {
+
+namespace pal = kv::render::palette;
+using kv::Color;
+using kv::Vec3;
+using kv::render::MeshData;
+
+enum ChunkKind { kChunkTrees, kChunkRocks, kChunkFences, kChunkStands };
+constexpr const char* kChunkNames[] = {"Trees", "Rocks", "Fences", "Stands"};
+
+float SmoothStep(float e0, float e1, float x) {
+  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+// The merged meshes by kind and tile. Pieces stamped many times are queued
+// and written once every chunk's size is known (one allocation per chunk).
+class ChunkSet {
+ public:
+  explicit ChunkSet(float tile) : tile_(tile) {}
+  MeshBuilder& At(ChunkKind kind, const Vec3& p) { return EntryAt(kind, p).builder; }
+  void Stamp(ChunkKind kind, const MeshData& piece, const kv::Mat4& m, const Color& tint) {
+    EntryAt(kind, Vec3(m[3])).stamps.push_back({&piece, m, tint});
+  }
+  void Move(std::vector<SceneryChunk>& out) {
+    std::array<int, 4> counts{};
+    for (auto& [key, entry] : meshes_) {
+      size_t vertices = 0, indices = 0;
+      for (const Queued& q : entry->stamps) vertices += q.piece->positions.size(), indices += q.piece->indices.size();
+      MeshData& mesh = entry->mesh;
+      mesh.positions.reserve(mesh.positions.size() + vertices);
+      mesh.normals.reserve(mesh.normals.size() + vertices);
+      mesh.colors.reserve(mesh.colors.size() + vertices);
+      mesh.indices.reserve(mesh.indices.size() + indices);
+      for (const Queued& q : entry->stamps) entry->builder.Add(*q.piece, q.m, q.tint);
+      const int kind = std::get<0>(key);
+      if (mesh.indices.empty()) continue;
+      out.push_back({std::string(kChunkNames[kind]) + "_" + std::to_string(counts[static_cast<size_t>(kind)]++),
+                     std::move(mesh)});
+    }
+  }
+
+ private:
+  struct Queued {
+    const MeshData* piece;
+    kv::Mat4 m;
+    Color tint;
+  };
+  struct Entry {
+    MeshData mesh;
+    MeshBuilder builder{mesh};
+    std::vector<Queued> stamps;
+  };
+  Entry& EntryAt(ChunkKind kind, const Vec3& p) {
+    const auto key = std::make_tuple(static_cast<int>(kind), static_cast<int>(std::floor(p.x / tile_)),
+                                     static_cast<int>(std::floor(p.z / tile_)));
+    auto it = meshes_.find(key);
+    if (it == meshes_.end()) it = meshes_.emplace(key, std::make_unique<Entry>()).first;
+    return *it->second;
+  }
+  float tile_;
+  std::map<std::tuple<int, int, int>, std::unique_ptr<Entry>> meshes_;
+};
+
+const Color kCrowd[] = {pal::kOrange, pal::kYellow, pal::kRed,       pal::kBlue, pal::kTeal,
+                        pal::kPurple, pal::kPink,   pal::kLaneWhite, pal::kGrass};
+const Color kSkin[] = {Shade(pal::kSand, 1.1f), pal::kSand, Shade(pal::kWood, 1.15f), Shade(pal::kWood, 0.75f)};
+
+// A stand of stepped tiers rising away from the road, a crowd on every tier, a roof on posts.
+void AddStand(MeshBuilder& b, const Vec3& frontCentre, const Vec3& along, const Vec3& away, float length,
+              TrackRandom& rng) {
+  const Vec3 up = kv::math::kUp;
+  const int tiers = 3;
+  const float step = 1.6f, rise = 0.7f, roofY = 4.6f, depth = step * tiers;
+  const Color frame = Shade(pal::kBlue, 0.9f);
+  for (int t = 0; t < tiers; ++t) {
+    const float topY = rise * static_cast<float>(t + 1);
+    const Vec3 c = frontCentre + away * (step * (static_cast<float>(t) + 0.5f)) + up * (0.5f * topY - 0.5f);
+    b.Box(c, along, up, away, {0.5f * length, 0.5f * topY + 0.5f, 0.5f * step},
+          t % 2 ? pal::kLaneWhite : Shade(pal::kBlue, 1.55f));
+    for (float x = -0.5f * length + 0.6f; x < 0.5f * length - 0.4f; x += 0.8f) {
+      const float roll = rng.Value();
+      const Color shirt = kCrowd[rng.Below(9)];
+      const Color skin = kSkin[rng.Below(4)];
+      const float lean = rng.Range(-0.08f, 0.08f);
+      if (roll < 0.15f) continue;
+      const Vec3 seat = frontCentre + along * (x + lean) + away * (step * (static_cast<float>(t) + 0.45f)) + up * topY;
+      b.Box(seat + up * 0.3f, along, up, away, {0.27f, 0.3f, 0.2f}, shirt);
+      b.Box(seat + up * 0.78f, along, up, away, {0.19f, 0.19f, 0.19f}, skin);
+    }
+  }
+  b.Box(frontCentre + away * (depth + 0.15f) + up * (0.5f * roofY - 0.5f), along, up, away,
+        {0.5f * length, 0.5f * roofY + 0.5f, 0.15f}, frame);
+  for (float side : {-1.0f, 1.0f})
+    for (float a : {0.1f, depth - 0.1f})
+      b.Box(frontCentre + along * (side * 0.5f * length) + away * a + up * (0.5f * roofY), along, up, away,
+            {0.12f, 0.5f * roofY, 0.12f}, pal::kCharcoal);
+  b.Box(frontCentre + away * (0.5f * depth) + up * (roofY + 0.12f), along, up, away,
+        {0.5f * length + 0.5f, 0.12f, 0.5f * depth + 0.7f}, pal::kRed);
+  b.Box(frontCentre - away * 0.55f + up * (roofY - 0.1f), along, up, away, {0.5f * length + 0.5f, 0.3f, 0.06f},
+        pal::kLaneWhite);
+}
+
+}  // namespace
+
+bool ClearOfRoad(const RouteIndex& index, float x, float z, float radius, float clearBeyondEdge) {
+  const RouteIndex::Hit hit = index.Nearest(x, z, radius + clearBeyondEdge + 25.0f);
+  return !hit.found || hit.distance - radius >= hit.halfWidth + clearBeyondEdge;
+}
+
+Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain& terrain, const kv::TrackData& data,
+                     const TrackTheme& theme, float clear, const SceneryStyle& st) {
+  Scenery out;
+  ChunkSet chunks(st.tile);
+  TrackRandom rng(data.seed, 7);
+  const Vec3 startPos = route.Point(data.start, 0);
+  const float density = data.sceneryDensity;
+  const Vec3 lo = terrain.minCorner() + Vec3(8, 0, 8), hi = terrain.maxCorner() - Vec3(8, 0, 8);
+  const float nx = static_cast<float>(data.seed % 101u) * 3.7f;
+  auto place = [&](SceneryKind kind, const Vec3& p, float radius) { out.items.push_back({kind, p, radius}); };
+
+  // Grandstands along the start straight, both sides, where the road runs straight enough.
+  if (density > 0) {
+    MeshBuilder* stands = nullptr;
+    const float length = 20.0f, depth = 5.1f;
+    for (const auto& [offset, side] : {std::pair{24.0f, -1.0f}, {47.0f, -1.0f}, {30.0f, 1.0f}, {-30.0f, -1.0f}}) {
+      const RouteSample s = route.At(data.start + offset);
+      const Vec3 along = glm::normalize(Vec3(s.forward.x, 0, s.forward.z));
+      const Vec3 away = glm::cross(kv::math::kUp, along) * side;
+      Vec3 front = s.position + away * (s.halfWidth + clear + 1.5f);
+      std::vector<Vec3> corners;
+      for (float a : {-0.5f, 0.0f, 0.5f})
+        for (float w : {-0.8f, depth + 0.8f}) corners.push_back(front + along * (a * (length + 1)) + away * w);
+      bool ok = true;
+      float ground = 1e9f;
+      for (const Vec3& c : corners) {
+        ok = ok && ClearOfRoad(index, c.x, c.z, 0.3f, clear);
+        ground = std::min(ground, terrain.Height(c.x, c.z));
+      }
+      if (!ok) continue;
+      front.y = ground;
+      if (!stands) stands = &chunks.At(kChunkStands, startPos);
+      AddStand(*stands, front, along, away, length, rng);
+      for (Vec3 c : corners) place(SceneryKind::kStand, Vec3(c.x, ground, c.z), 0.3f);
+    }
+  }
+
+  // Fences: rails at a steady distance outside the walls, on some stretches.
+  if (density > 0 && theme.trees != TreeStyle::kCactus) {
+    const Color wood = theme.trees == TreeStyle::kPalm ? pal::kLaneWhite : theme.trunk;
+    const float segment = 4.0f;
+    for (float side : {-1.0f, 1.0f})
+      for (float d = 0; d + segment <= route.length(); d += segment) {
+        const float gapToStart = std::min(std::abs(d - data.start), route.length() - std::abs(d - data.start));
+        if (gapToStart < 45 || kv::math::PerlinNoise(d * 0.012f + nx, side * 5.3f) < 0.55f) continue;
+        const RouteSample a = route.At(d), b = route.At(d + segment);
+        const float lateral = side * (std::max(a.halfWidth, b.halfWidth) + clear + 2.0f);
+        auto at = [&](const RouteSample& s) {
+          const Vec3 flat = glm::normalize(glm::cross(kv::math::kUp, Vec3(s.forward.x, 0, s.forward.z)));
+          Vec3 p = s.position + flat * lateral;
+          p.y = terrain.Height(p.x, p.z);
+          return p;
+        };
+        const Vec3 p = at(a), q = at(b);
+        const float span = glm::length(Vec3(q.x - p.x, 0, q.z - p.z));
+        if (span < 1.0f || span > 2 * segment) continue;  // folded on the inside of a bend
+        if (!ClearOfRoad(index, p.x, p.z, 0.3f, clear) || !ClearOfRoad(index, q.x, q.z, 0.3f, clear)) continue;
+        MeshBuilder& b2 = chunks.At(kChunkFences, p);
+        const Vec3 dir = glm::normalize(q - p), up = kv::math::kUp, across = glm::normalize(glm::cross(up, dir));
+        b2.Box(p + up * 0.5f, across, up, dir, {0.09f, 0.65f, 0.09f}, wood);
+        for (float y : {0.45f, 0.95f})
+          b2.Box((p + q) * 0.5f + up * y, across, up, dir, {0.05f, 0.07f, 0.5f * glm::length(q - p)}, wood);
+        place(SceneryKind::kFence, p, 0.3f);
+        place(SceneryKind::kFence, q, 0.3f);
+      }
+  }
+
+  // Trees and bushes on a jittered grid, clumped into woods, denser near the start.
+  std::vector<MeshData> trees;
+  for (int v = 0; v < 4; ++v) trees.push_back(scenery_pieces::Tree(theme.trees, theme, v));
+  const MeshData bush = scenery_pieces::Bush(theme);
+  const MeshData rock = scenery_pieces::Rock(theme);
+  auto scatter = [&](float cell, float chance, bool rocks) {
+    const int cx = static_cast<int>((hi.x - lo.x) / cell), cz = static_cast<int>((hi.z - lo.z) / cell);
+    for (int j = 0; j < cz; ++j)
+      for (int i = 0; i < cx; ++i) {
+        const float x = lo.x + cell * (static_cast<float>(i) + rng.Value());
+        const float z = lo.z + cell * (static_cast<float>(j) + rng.Value());
+        const float roll = rng.Value(), pick = rng.Value(), size = rng.Value(), yaw = rng.Range(0, 360);
+        const float d = terrain.RoadDistance(x, z);
+        const float near = 6.0f + clear;
+        float p = density * chance * SmoothStep(near - 4, near + 6, d) * (1 - 0.5f * SmoothStep(90, 170, d));
+        if (!rocks) p *= 0.35f + 1.4f * SmoothStep(0.4f, 0.68f, kv::math::PerlinNoise(x * 0.018f + nx, z * 0.018f));
+        p *= 1 + st.startBoost * std::exp(-glm::length(Vec3(x, 0, z) - Vec3(startPos.x, 0, startPos.z)) / 90.0f);
+        if (roll >= p) continue;
+        const float ground = terrain.Height(x, z);
+        if (ground <= terrain.waterLevel() + 0.3f) continue;
+        const bool isBush = !rocks && pick < 0.22f;
+        const float scale = rocks ? 0.6f + 1.4f * size * size : 0.8f + 0.5f * size;
+        const float radius = rocks ? 1.3f * scale : (isBush ? 1.2f : 2.6f) * scale;
+        if (!ClearOfRoad(index, x, z, radius, clear)) continue;
+        const Vec3 at(x, ground - 0.15f, z);
+        const Color tint = Shade(Color{}, 0.9f + 0.18f * pick);
+        if (rocks) {
+          chunks.Stamp(kChunkRocks, rock, Pose(at, Vec3(0, yaw, 0), Vec3(scale, scale * (0.6f + 0.4f * pick), scale)),
+                       tint);
+          place(SceneryKind::kRock, at, radius);
+        } else {
+          const MeshData& shape = isBush ? bush : trees[static_cast<size_t>(pick * 97.0f) % trees.size()];
+          chunks.Stamp(kChunkTrees, shape, Pose(at, Vec3(0, yaw, 0), Vec3(scale)), tint);
+          place(isBush ? SceneryKind::kBush : SceneryKind::kTree, at, radius);
+        }
+      }
+  };
+  if (density > 0) {
+    scatter(st.treeCell, st.treeChance, false);
+    scatter(st.rockCell, st.rockChance, true);
+  }
+  chunks.Move(out.chunks);
+  return out;
+}
+
+}  // namespace kelvane

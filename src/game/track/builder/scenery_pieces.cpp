@@ -1,0 +1,108 @@
+// The scenery's prototype pieces: a few low-poly shapes per theme, each
+// stamped hundreds of times with a pose and a tint.
+#include <cmath>
+
+#include "game/track/builder/scenery.h"
+#include "platform/render/palette.h"
+
+namespace kelvane::scenery_pieces {
+
+namespace pal = kv::render::palette;
+using kv::Vec3;
+using kv::render::MeshData;
+
+namespace {
+
+MeshData RoundTree(const TrackTheme& t, int variant) {
+  if (variant % 3 == 2) {
+    // A tall, slim one.
+    return piece::Merge({
+        {piece::Open(piece::Cylinder(0.22f, 2.6f, 5, t.trunk)), Pose({0, 1.3f, 0})},
+        {piece::Sphere(1.3f, 6, 4, t.foliage), Pose({0, 3.6f, 0}, Vec3(0), {1, 1.5f, 1})},
+    });
+  }
+  return piece::Merge({
+      {piece::Open(piece::Cylinder(0.28f, 2.2f, 5, t.trunk)), Pose({0, 1.1f, 0})},
+      {piece::Sphere(1.9f, 6, 4, variant % 2 ? t.foliage : t.foliageAlt), Pose({0, 3.4f, 0})},
+      {piece::Sphere(1.2f, 5, 3, variant % 2 ? t.foliageAlt : t.foliage), Pose({0.9f, 4.3f, 0.3f})},
+  });
+}
+
+MeshData Pine(const TrackTheme& t, bool snowy) {
+  const kv::Color tip = snowy ? pal::kSnow : t.foliageAlt;
+  return piece::Merge({
+      {piece::Open(piece::Cylinder(0.22f, 1.4f, 5, t.trunk)), Pose({0, 0.7f, 0})},
+      {piece::Cone(1.9f, 2.6f, 7, t.foliage), Pose({0, 2.4f, 0})},
+      {piece::Cone(1.45f, 2.3f, 7, t.foliage), Pose({0, 3.7f, 0})},
+      {piece::Cone(0.95f, 1.9f, 7, tip), Pose({0, 4.9f, 0})},
+  });
+}
+
+MeshData Cactus(const TrackTheme& t, int variant) {
+  const float h = variant % 2 ? 3.6f : 2.8f;
+  const kv::Color c = t.foliage;
+  return piece::Merge({
+      {piece::Cylinder(0.36f, h, 7, c), Pose({0, 0.5f * h, 0})},
+      {piece::Sphere(0.36f, 7, 3, c), Pose({0, h, 0})},
+      {piece::Cylinder(0.24f, 0.8f, 6, c), Pose({0.55f, 1.3f, 0}, Vec3(0, 0, 90))},
+      {piece::Cylinder(0.24f, 1.2f, 6, c), Pose({0.9f, 1.9f, 0})},
+      {piece::Sphere(0.24f, 6, 3, c), Pose({0.9f, 2.5f, 0})},
+      {piece::Cylinder(0.22f, 0.6f, 6, c), Pose({-0.5f, 1.8f, 0}, Vec3(0, 0, 90))},
+      {piece::Cylinder(0.22f, 0.9f, 6, c), Pose({-0.75f, 2.2f, 0})},
+  });
+}
+
+MeshData Palm(const TrackTheme& t) {
+  MeshData out;
+  MeshBuilder b(out);
+  Vec3 p(0, 0, 0);
+  for (int i = 0; i < 5; ++i) {
+    const float r = 0.3f - 0.03f * static_cast<float>(i);
+    b.Add(piece::Cylinder(r, 1.25f, 6, i % 2 ? t.trunk : Shade(t.trunk, 0.85f)),
+          Pose(p + Vec3(0, 0.62f, 0), Vec3(0, 0, -4.0f * static_cast<float>(i))));
+    p += Vec3(0.09f * static_cast<float>(i), 1.2f, 0);
+  }
+  for (int i = 0; i < 7; ++i) {
+    const float yaw = 360.0f * static_cast<float>(i) / 7.0f;
+    b.Add(piece::Box({0.7f, 0.08f, 2.6f}, i % 2 ? t.foliage : t.foliageAlt),
+          Pose(p, Vec3(0, yaw, 0)) * Pose({0, -0.35f, 1.2f}, Vec3(25, 0, 0)));
+  }
+  b.Add(piece::Sphere(0.22f, 5, 3, pal::kWood), Pose(p + Vec3(0.2f, -0.3f, 0.1f)));
+  b.Add(piece::Sphere(0.22f, 5, 3, pal::kWood), Pose(p + Vec3(-0.15f, -0.3f, 0.2f)));
+  return out;
+}
+
+}  // namespace
+
+MeshData Tree(TreeStyle style, const TrackTheme& theme, int variant) {
+  switch (style) {
+    case TreeStyle::kRound: return variant == 3 ? Pine(theme, false) : RoundTree(theme, variant);
+    case TreeStyle::kPine: return Pine(theme, false);
+    case TreeStyle::kSnowPine: return Pine(theme, variant % 2 == 0);
+    case TreeStyle::kCactus: return Cactus(theme, variant);
+    case TreeStyle::kPalm: return variant == 3 ? RoundTree(theme, 0) : Palm(theme);
+  }
+  return RoundTree(theme, variant);
+}
+
+MeshData Bush(const TrackTheme& theme) {
+  return piece::Merge({
+      {piece::Sphere(0.9f, 6, 3, theme.foliageAlt), Pose({0, 0.45f, 0}, Vec3(0), {1.2f, 0.8f, 1.0f})},
+      {piece::Sphere(0.6f, 6, 3, theme.foliage), Pose({0.6f, 0.35f, 0.2f})},
+  });
+}
+
+MeshData Rock(const TrackTheme& theme) {
+  MeshData rock = piece::Sphere(1.0f, 6, 4, theme.rock);
+  // Knock the sphere about so that it reads as stone.
+  for (size_t i = 0; i < rock.positions.size(); ++i) {
+    Vec3& p = rock.positions[i];
+    const float n = kv::math::PerlinNoise(p.x * 1.7f + 3.1f, p.z * 1.7f + p.y * 2.3f);
+    p *= 0.75f + 0.5f * n;
+    p.y = std::max(p.y, -0.3f);
+  }
+  rock.MakeFlatShaded();
+  return rock;
+}
+
+}  // namespace kelvane::scenery_pieces

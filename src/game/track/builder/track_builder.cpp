@@ -1,0 +1,97 @@
+#include "game/track/builder/track_builder.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "game/track/builder/track_layout.h"
+#include "platform/content/track_data.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/graphics/components.h"
+#include "platform/graphics/graphics.h"
+
+namespace kelvane {
+namespace {
+
+constexpr const char* kGlowMaterial = "track/glow";
+
+// Pickups read as lit from within: flat, unshaded colour.
+void EnsureGlowMaterial(kv::Graphics& g) {
+  kv::render::Material m;
+  m.lit = false;
+  m.receiveShadows = false;
+  g.RegisterMaterial(kGlowMaterial, m);
+}
+
+}  // namespace
+
+void TrackBuilder::Reflect(kv::Fields<TrackBuilder>& f) { f.Add("track", &TrackBuilder::track); }
+
+void TrackBuilder::Awake() { Build(); }
+
+void TrackBuilder::Build() {
+  const auto began = std::chrono::steady_clock::now();
+  built_ = false;
+  error_.clear();
+  if (track.empty()) {
+    error_ = gameObject().path() + ": TrackBuilder: field 'track': no track named";
+    kv::Log(error_);
+    return;
+  }
+  const std::string file = world().scenes().contentRoot() + "/tracks/" + track + ".json";
+  kv::TrackDataResult read = kv::LoadTrackData(file, TrackFileNames());
+  if (!read.data) {
+    error_ = read.error;
+    kv::Log(error_);
+    return;
+  }
+  const TrackLayout layout = BuildTrackLayout(*read.data);
+  if (!layout.error.empty()) {
+    error_ = layout.error;
+    kv::Log(error_);
+    return;
+  }
+  MakeObjects(layout);
+  route_ = layout.route;
+  built_ = true;
+  buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+
+  size_t waypoints = 0;
+  for (const TrackObjectDef& o : layout.objects) waypoints += o.tag == "WayPointWall";
+  char line[200];
+  std::snprintf(line, sizeof line, "track %s: %.0f m, %zu waypoints, %zu props, built in %.1f ms", track.c_str(),
+                static_cast<double>(route_->length()), waypoints, layout.scenery.size(), buildMs_);
+  kv::Log(line);
+}
+
+void TrackBuilder::MakeObjects(const TrackLayout& layout) {
+  kv::World& w = world();
+  kv::Graphics* graphics = w.service<kv::Graphics>();
+  if (graphics) EnsureGlowMaterial(*graphics);
+  std::vector<kv::GameObject*> made(layout.objects.size(), nullptr);
+  for (size_t i = 0; i < layout.objects.size(); ++i) {
+    const TrackObjectDef& def = layout.objects[i];
+    kv::Transform* parent = def.parent < 0 ? &transform() : &made[static_cast<size_t>(def.parent)]->transform();
+    kv::GameObject* o = w.CreateObject(def.name, parent);
+    made[i] = o;
+    o->SetTag(def.tag);
+    o->SetLayer(gameObject().layer());
+    o->transform().SetLocalPosition(def.position);
+    o->transform().SetLocalRotation(def.rotation);
+    if (def.mesh >= 0) {
+      const TrackMesh& mesh = layout.meshes[static_cast<size_t>(def.mesh)];
+      auto* r = o->AddComponent<kv::MeshRenderer>();
+      r->mesh = "track/" + track + "/" + mesh.name;
+      r->castShadows = def.castShadows;
+      if (def.glow) r->materials = {kGlowMaterial};
+      if (graphics) r->SetMesh(graphics->RegisterMesh(r->mesh, mesh.data));
+    }
+    AddTrackColliders(*o, def, layout);
+  }
+}
+
+KV_REGISTER_COMPONENT(TrackBuilder)
+
+}  // namespace kelvane

@@ -1,0 +1,251 @@
+#include "platform/content/track_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace kv {
+namespace {
+
+using Json = nlohmann::json;
+
+struct TrackFileError {
+  std::string message;
+};
+
+// Reads the fields of one JSON object, naming it in every message.
+class Reader {
+ public:
+  Reader(const std::string& file, std::string object, const Json& j) : file_(file), object_(std::move(object)), j_(j) {
+    if (!j_.is_object()) Fail("", "must be an object");
+  }
+
+  // Refuses keys outside `known` (catches typos such as "heigth").
+  void OnlyKeys(std::initializer_list<std::string_view> known) const {
+    for (auto it = j_.begin(); it != j_.end(); ++it)
+      if (std::find(known.begin(), known.end(), it.key()) == known.end()) Fail(it.key(), "unknown field");
+  }
+  bool Has(const char* key) const { return j_.contains(key); }
+
+  float Number(const char* key, float fallback, float lo, float hi, bool required = false) const {
+    if (!j_.contains(key)) {
+      if (required) Fail(key, "missing");
+      return fallback;
+    }
+    const Json& v = j_.at(key);
+    if (!v.is_number()) Fail(key, "must be a number");
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d < lo || d > hi) Fail(key, "must be between " + Num(lo) + " and " + Num(hi) + ", not " + Num(d));
+    return static_cast<float>(d);
+  }
+  // A number above `lo` (exclusive) and at most `hi`.
+  float Positive(const char* key, float fallback, float hi, bool required = false) const {
+    const float v = Number(key, fallback, 0, hi, required);
+    if (j_.contains(key) && v <= 0) Fail(key, "must be above 0");
+    return v;
+  }
+  std::string String(const char* key, const std::string& fallback, bool required = false) const {
+    if (!j_.contains(key)) {
+      if (required) Fail(key, "missing");
+      return fallback;
+    }
+    if (!j_.at(key).is_string()) Fail(key, "must be a string");
+    return j_.at(key).get<std::string>();
+  }
+  uint32_t Seed(const char* key, uint32_t fallback) const {
+    if (!j_.contains(key)) return fallback;
+    const Json& v = j_.at(key);
+    if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 0xFFFFFFFFll)
+      Fail(key, "must be a whole number from 0 to 4294967295");
+    return static_cast<uint32_t>(v.get<int64_t>());
+  }
+  const Json* List(const char* key, bool required = false) const {
+    if (!j_.contains(key)) {
+      if (required) Fail(key, "missing");
+      return nullptr;
+    }
+    if (!j_.at(key).is_array()) Fail(key, "must be a list");
+    return &j_.at(key);
+  }
+  const Json* Object(const char* key) const {
+    if (!j_.contains(key)) return nullptr;
+    if (!j_.at(key).is_object()) Fail(key, "must be an object");
+    return &j_.at(key);
+  }
+
+  [[noreturn]] void Fail(const std::string& field, const std::string& what) const {
+    throw TrackFileError{TrackError(file_, object_, field, what)};
+  }
+
+  static std::string Num(double d) {
+    std::ostringstream s;
+    s << d;
+    return s.str();
+  }
+
+ private:
+  const std::string& file_;
+  std::string object_;
+  const Json& j_;
+};
+
+constexpr float kBig = 100000.0f;  // metres: no track comes near this
+
+std::vector<TrackPoint> ReadPoints(const std::string& file, const Json& list, float defaultWidth) {
+  std::vector<TrackPoint> points;
+  for (size_t i = 0; i < list.size(); ++i) {
+    Reader r(file, "point " + std::to_string(i + 1), list[i]);
+    r.OnlyKeys({"x", "y", "z", "width", "bank"});
+    TrackPoint p;
+    p.x = r.Number("x", 0, -kBig, kBig, true);
+    p.y = r.Number("y", 0, -1000, 1000);
+    p.z = r.Number("z", 0, -kBig, kBig, true);
+    p.width = r.Number("width", defaultWidth, 4, 40);
+    p.bank = r.Number("bank", 0, -30, 30);
+    points.push_back(p);
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TrackPoint& a = points[i];
+    const TrackPoint& b = points[(i + 1) % points.size()];
+    if (std::hypot(b.x - a.x, b.z - a.z) < 2.0f) {
+      Reader r(file, "point " + std::to_string((i + 1) % points.size() + 1), list[(i + 1) % points.size()]);
+      r.Fail("x", "lies within 2 m of point " + std::to_string(i + 1));
+    }
+  }
+  return points;
+}
+
+TrackPlace ReadPlace(const std::string& file, size_t index, const Json& j, const TrackNames& names) {
+  Reader r(file, "place " + std::to_string(index + 1), j);
+  r.OnlyKeys({"kind", "at", "offset", "length", "width", "height"});
+  TrackPlace p;
+  p.kind = r.String("kind", "", true);
+  if (std::find(names.placeKinds.begin(), names.placeKinds.end(), p.kind) == names.placeKinds.end()) {
+    std::string all;
+    for (const std::string& k : names.placeKinds) all += (all.empty() ? "" : ", ") + k;
+    r.Fail("kind", "'" + p.kind + "' is not one of " + all);
+  }
+  p.at = r.Number("at", 0, 0, kBig, true);
+  p.offset = r.Number("offset", 0, -20, 20);
+  p.length = r.Positive("length", 0, 100);
+  p.width = r.Positive("width", 0, 60);
+  p.height = r.Number("height", 0, 0, 30);
+  return p;
+}
+
+TrackData Read(const std::string& file, const Json& j, const TrackNames& names) {
+  Reader top(file, "track", j);
+  top.OnlyKeys({"name", "theme", "seed", "width", "shoulder", "start", "finish", "waypointSpacing", "scenery",
+                "points", "ramps", "places", "wallGaps"});
+  TrackData d;
+  d.file = file;
+  d.name = top.String("name", "");
+  d.theme = top.String("theme", "", true);
+  if (std::find(names.themes.begin(), names.themes.end(), d.theme) == names.themes.end()) {
+    std::string all;
+    for (const std::string& t : names.themes) all += (all.empty() ? "" : ", ") + t;
+    top.Fail("theme", "'" + d.theme + "' is not one of " + all);
+  }
+  d.seed = top.Seed("seed", 1);
+  d.width = top.Number("width", 12, 4, 40);
+  d.shoulder = top.Number("shoulder", 1.2f, 0, 10);
+  d.start = top.Number("start", 0, 0, kBig);
+  d.finish = top.Number("finish", d.start, 0, kBig);
+  d.waypointSpacing = top.Number("waypointSpacing", 10, 2, 200);
+  if (const Json* s = top.Object("scenery")) {
+    Reader r(file, "scenery", *s);
+    r.OnlyKeys({"density", "margin"});
+    d.sceneryDensity = r.Number("density", 1, 0, 5);
+    d.sceneryMargin = r.Number("margin", 4, 0, 100);
+  }
+
+  const Json* points = top.List("points", true);
+  if (points->size() < 4) top.Fail("points", "needs at least 4 control points, has " + std::to_string(points->size()));
+  d.points = ReadPoints(file, *points, d.width);
+
+  if (const Json* ramps = top.List("ramps")) {
+    for (size_t i = 0; i < ramps->size(); ++i) {
+      Reader r(file, "ramp " + std::to_string(i + 1), (*ramps)[i]);
+      r.OnlyKeys({"at", "length", "height", "width"});
+      TrackRamp ramp;
+      ramp.at = r.Number("at", 0, 0, kBig, true);
+      ramp.length = r.Number("length", 8, 2, 60);
+      ramp.height = r.Number("height", 1, 0.1f, 10);
+      ramp.width = r.Number("width", 0, 0, 40);
+      if (r.Has("width") && ramp.width < 2) r.Fail("width", "must be at least 2");
+      d.ramps.push_back(ramp);
+    }
+  }
+
+  if (const Json* places = top.List("places")) {
+    bool haveEnd = false;
+    for (size_t i = 0; i < places->size(); ++i) {
+      d.places.push_back(ReadPlace(file, i, (*places)[i], names));
+      if (d.places.back().kind == "End") {
+        if (haveEnd) Reader(file, "place " + std::to_string(i + 1), (*places)[i]).Fail("kind", "a track has one End");
+        haveEnd = true;
+      }
+    }
+  }
+
+  if (const Json* gaps = top.List("wallGaps")) {
+    for (size_t i = 0; i < gaps->size(); ++i) {
+      Reader r(file, "wall gap " + std::to_string(i + 1), (*gaps)[i]);
+      r.OnlyKeys({"side", "from", "to"});
+      TrackWallGap g;
+      const std::string side = r.String("side", "both");
+      if (side != "left" && side != "right" && side != "both") r.Fail("side", "must be left, right or both");
+      g.left = side != "right";
+      g.right = side != "left";
+      g.from = r.Number("from", 0, 0, kBig, true);
+      g.to = r.Number("to", 0, 0, kBig, true);
+      if (g.from == g.to) r.Fail("to", "must differ from 'from'");
+      d.wallGaps.push_back(g);
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
+std::string TrackError(const std::string& file, const std::string& object, const std::string& field,
+                       const std::string& what) {
+  std::string s = file;
+  if (!object.empty()) s += ": " + object;
+  if (!field.empty()) s += ": field '" + field + "'";
+  return s + ": " + what;
+}
+
+TrackDataResult ParseTrackData(std::string_view text, const std::string& file, const TrackNames& names) {
+  TrackDataResult out;
+  Json j;
+  try {
+    j = Json::parse(text.begin(), text.end());
+  } catch (const Json::parse_error& e) {
+    out.error = file + ": bad JSON: " + e.what();
+    return out;
+  }
+  try {
+    out.data = Read(file, j, names);
+  } catch (const TrackFileError& e) {
+    out.error = e.message;
+  }
+  return out;
+}
+
+TrackDataResult LoadTrackData(const std::string& path, const TrackNames& names) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    TrackDataResult out;
+    out.error = path + ": cannot be read";
+    return out;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ParseTrackData(ss.str(), path, names);
+}
+
+}  // namespace kv

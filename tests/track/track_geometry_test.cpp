@@ -1,0 +1,176 @@
+// The geometry of built tracks: a closed, upward-facing road; waypoints on
+// the road at the right spacing; waypoint walls that leave no hole; scenery
+// that keeps off the road; the same seed giving the same scenery.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "track_fixture.h"
+
+namespace kvtest {
+namespace {
+
+using kelvane::Route;
+using kelvane::RouteSample;
+using kelvane::TrackLayout;
+using kelvane::TrackObjectDef;
+
+const char* const kTracks[] = {"meadow_loop", "test_oval"};
+
+const kelvane::TrackMesh& MeshOf(const TrackLayout& l, const char* name) {
+  return l.meshes[static_cast<size_t>(l.Find(name)->mesh)];
+}
+
+std::vector<const TrackObjectDef*> Tagged(const TrackLayout& l, const std::string& tag) {
+  std::vector<const TrackObjectDef*> out;
+  for (const TrackObjectDef& o : l.objects)
+    if (o.tag == tag) out.push_back(&o);
+  return out;
+}
+
+TEST(TrackGeometry, RoadIsAClosedStripFacingUp) {
+  for (const char* name : kTracks) {
+    SCOPED_TRACE(name);
+    const TrackLayout& l = LayoutOf(name);
+    ASSERT_TRUE(l.route) << l.error;
+    const Route& route = *l.route;
+    for (const kelvane::TrackMesh& m : l.meshes) EXPECT_TRUE(m.data.Valid()) << m.name;
+
+    // The collision strip: every edge on the mesh's boundary runs along one side of the road.
+    // An open end (first and last cross-sections not joined) would leave an edge across it.
+    const kelvane::CollisionMesh& strip = l.colliders[static_cast<size_t>(l.Find("Road")->collider)];
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    for (size_t t = 0; t < strip.indices.size(); t += 3)
+      for (int e = 0; e < 3; ++e) {
+        uint32_t a = strip.indices[t + e], b = strip.indices[t + (e + 1) % 3];
+        ++edges[{std::min(a, b), std::max(a, b)}];
+      }
+    int boundary = 0;
+    for (const auto& [edge, uses] : edges) {
+      if (uses != 1) continue;
+      ++boundary;
+      EXPECT_EQ(edge.first % 2, edge.second % 2) << "an edge across the road is open at " << edge.first;
+    }
+    EXPECT_EQ(boundary, static_cast<int>(2 * route.samples().size()));
+
+    // The drawn surface meets itself at sample 0: its outer corners there belong to both the first and last segment.
+    const auto& road = MeshOf(l, "Road").data;
+    const RouteSample& s0 = route.samples()[0];
+    for (float side : {-1.0f, 1.0f}) {
+      const kv::Vec3 corner = s0.position + s0.right * (side * (s0.halfWidth + ReadTrack(name).shoulder));
+      int hits = 0;
+      for (const kv::Vec3& p : road.positions) hits += glm::length(p - corner) < 1e-3f;
+      EXPECT_GE(hits, 2) << "side " << side;
+    }
+    // Every face of the road looks up (a flipped winding would be culled away).
+    for (size_t i = 0; i < road.normals.size(); i += 4) ASSERT_GT(road.normals[i].y, 0.8f) << "vertex " << i;
+  }
+}
+
+TEST(TrackGeometry, WaypointsLieOnTheRoadAtTheirSpacing) {
+  for (const char* name : kTracks) {
+    SCOPED_TRACE(name);
+    const TrackLayout& l = LayoutOf(name);
+    ASSERT_TRUE(l.route) << l.error;
+    const Route& route = *l.route;
+    const kv::TrackData data = ReadTrack(name);
+    const int parent = l.IndexOf("WayPoints");
+    std::vector<const TrackObjectDef*> wps;
+    for (const TrackObjectDef& o : l.objects)
+      if (o.parent == parent) wps.push_back(&o);
+    ASSERT_GE(wps.size(), 4u);
+    EXPECT_EQ(wps[0]->name, "WP000");
+    EXPECT_LT(glm::length(wps[0]->position - route.Point(data.start, 0)), 0.01f) << "the first is on the start line";
+    const kelvane::RouteIndex index(route);
+    for (size_t i = 0; i < wps.size(); ++i) {
+      const TrackObjectDef& wp = *wps[i];
+      const kelvane::RouteIndex::Hit hit = index.Nearest(wp.position.x, wp.position.z, 5);
+      ASSERT_TRUE(hit.found) << wp.name;
+      EXPECT_LT(hit.distance, 0.05f) << wp.name;
+      EXPECT_NEAR(wp.position.y, hit.height, 0.05f) << wp.name;
+      const kv::Vec3 forward = wp.rotation * kv::math::kForward;
+      EXPECT_GT(glm::dot(forward, route.At(hit.along).forward), 0.99f) << wp.name << " turned along the route";
+      const kv::Vec3 next = wps[(i + 1) % wps.size()]->position;
+      EXPECT_NEAR(glm::length(next - wp.position), data.waypointSpacing, 0.15f * data.waypointSpacing) << wp.name;
+    }
+  }
+}
+
+TEST(TrackGeometry, WaypointWallsCoverTheWholeRoad) {
+  for (const char* name : kTracks) {
+    SCOPED_TRACE(name);
+    const TrackLayout& l = LayoutOf(name);
+    ASSERT_TRUE(l.route) << l.error;
+    const Route& route = *l.route;
+    const auto walls = Tagged(l, "WayPointWall");
+    size_t waypoints = 0;
+    for (const TrackObjectDef& o : l.objects) waypoints += o.parent == l.IndexOf("WayPoints");
+    ASSERT_EQ(walls.size(), waypoints) << "one wall per waypoint";
+    for (const TrackObjectDef* w : walls) ASSERT_TRUE(w->box && w->trigger) << w->name;
+    int holes = 0;
+    for (float d = 0; d < route.length() && holes < 5; d += 0.5f) {
+      const RouteSample s = route.At(d);
+      for (float f = -1.0f; f <= 1.0001f; f += 0.25f)
+        for (float h : {0.3f, 2.5f}) {
+          const kv::Vec3 p = route.Point(d, f * s.halfWidth, h);
+          bool inside = false;
+          for (const TrackObjectDef* w : walls)
+            if (glm::length(w->position - p) < 30.0f && InsideBox(l, *w, p)) {
+              inside = true;
+              break;
+            }
+          if (!inside) ADD_FAILURE() << "no waypoint wall at " << d << " m, " << f * s.halfWidth << " m across", ++holes;
+        }
+    }
+  }
+}
+
+TEST(TrackGeometry, SceneryKeepsOffTheRoad) {
+  for (const char* name : kTracks) {
+    SCOPED_TRACE(name);
+    const TrackLayout& l = LayoutOf(name);
+    ASSERT_TRUE(l.route) << l.error;
+    ASSERT_GT(l.scenery.size(), 200u);
+    int stands = 0;
+    for (const kelvane::SceneryItem& item : l.scenery) {
+      stands += item.kind == kelvane::SceneryKind::kStand;
+      for (const RouteSample& s : l.route->samples()) {
+        const float gap = glm::length(kv::Vec3(item.position.x - s.position.x, 0, item.position.z - s.position.z));
+        ASSERT_GE(gap - item.radius, s.halfWidth + l.clearBeyondEdge - 0.05f)
+            << "a prop at " << item.position.x << ", " << item.position.z << " is " << gap << " m from the road at "
+            << s.distance << " m";
+      }
+    }
+    EXPECT_GT(stands, 0) << "grandstands at the start";
+  }
+}
+
+TEST(TrackGeometry, TheSameSeedGivesTheSameScenery) {
+  kv::TrackData data = ReadTrack("test_oval");
+  const TrackLayout a = kelvane::BuildTrackLayout(data);
+  const TrackLayout b = kelvane::BuildTrackLayout(data);
+  ASSERT_EQ(a.scenery.size(), b.scenery.size());
+  for (size_t i = 0; i < a.scenery.size(); ++i) ASSERT_EQ(a.scenery[i].position, b.scenery[i].position) << i;
+  ASSERT_EQ(a.meshes.size(), b.meshes.size());
+  for (size_t i = 0; i < a.meshes.size(); ++i) ASSERT_EQ(a.meshes[i].data.positions, b.meshes[i].data.positions) << a.meshes[i].name;
+
+  data.seed += 1;
+  const TrackLayout c = kelvane::BuildTrackLayout(data);
+  size_t same = 0;
+  for (size_t i = 0; i < std::min(a.scenery.size(), c.scenery.size()); ++i) same += a.scenery[i].position == c.scenery[i].position;
+  EXPECT_LT(same, a.scenery.size() / 4) << "another seed grows other scenery";
+}
+
+TEST(TrackGeometry, ManyPropsMergeIntoFewMeshes) {
+  const TrackLayout& l = LayoutOf("meadow_loop");
+  ASSERT_TRUE(l.route) << l.error;
+  size_t chunks = 0;
+  for (const TrackObjectDef& o : l.objects) chunks += o.parent == l.IndexOf("Scenery");
+  EXPECT_GT(l.scenery.size(), 1000u);
+  EXPECT_LT(chunks, l.scenery.size() / 40) << chunks << " meshes for " << l.scenery.size() << " props";
+}
+
+}  // namespace
+}  // namespace kvtest
