@@ -65,6 +65,8 @@ def hud():
         label("TimeText", "00:00:00", 40, True, pos=(0, -40), size=(320, 56), anchor=(0.5, 1)),
         label("LevelName", "Race", 26, True, "#ffcb2e", pos=(0, -86), size=(420, 34), anchor=(0.5, 1)),
         label("LevelNum", "Level 1", 64, True, pos=(0, 60), size=(600, 90)),
+        obj("OneTwoThreeGo", rect(pos=(0, 40), size=(220, 220)),
+            {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "count_1"}}, active=False),
         label("DisTime", "Time: 00:00", 26, True, align=5, pos=(-24, -150), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
         label("DisKnockOut", "Knock-out", 26, True, align=5, pos=(-24, -60), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
         label("DisPosition", "Position", 26, True, align=5, pos=(-24, -105), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),

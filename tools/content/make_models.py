@@ -135,12 +135,12 @@ def bone_rotation(direction, hint):
 
 # ---------------------------------------------------------------- rider skeleton
 # Metres. The "Rider" part sits on the seat; its parts, from there:
-HIPS_AT = (0.0, 0.07, -0.02)        # in Rider
+HIPS_AT = (0.0, 0.06, -0.02)        # in Rider
 TORSO_AT = (0.0, 0.06, 0.0)         # in Hips: the small of the back
-TORSO_LEN = 0.30                    # small of the back to the neck
+TORSO_LEN = 0.27                    # small of the back to the neck
 SHOULDER = (0.19, TORSO_LEN - 0.05, 0.0)  # in Torso, right side (the left one mirrored)
 HIP_JOINT = (0.1, -0.01, 0.0)       # in Hips, right side
-UPPER_ARM, FOREARM = 0.22, 0.22
+UPPER_ARM, FOREARM = 0.24, 0.24
 THIGH, SHIN = 0.31, 0.31
 ANKLE_OVER_PEG = 0.06               # the boot's sole sits this far under the ankle
 
@@ -516,7 +516,7 @@ def dirtbike(name, paint, trim, number, suit, suit_trim, helmet, helmet_trim, bo
 def atv(name, paint, trim, suit, suit_trim, helmet, helmet_trim, boots):
     """A quad bike: four chunky wheels, wide fenders, racks and a bumper."""
     p, t = "bike_" + paint, "bike_" + trim
-    mount = (0.0, SEAT_HEIGHT + 0.04, -0.16)
+    mount = (0.0, SEAT_HEIGHT + 0.02, -0.16)
     grip = add(mount, GRIP)
     peg = add(mount, PEG)
     track_f, track_r = 0.42, 0.44
@@ -584,7 +584,7 @@ def mirror(p):
     return out
 
 
-CROUCH = pose(torso_rot=(40, 0, 0), hips_pos=(0, 0.08, -0.05), head_rot=(-12, 0, 0),
+CROUCH = pose(torso_rot=(40, 0, 0), hips_pos=(0, 0.07, -0.05), head_rot=(-12, 0, 0),
               elbow_l=(-1, -0.2, -0.3), elbow_r=(1, -0.2, -0.3))
 FOOT_DOWN = (-0.36, -SEAT_HEIGHT + ANKLE_OVER_PEG + 0.01, 0.1)
 
@@ -598,7 +598,7 @@ def with_(base, **kw):
 def lean(side):
     """Full lean into a left turn (mirrored for the right): the rider rolls about the seat, hips
     slide to the inside, the head stays a little more level, the inside knee opens."""
-    p = pose(rider_rot=(0, 0, 25), hips_pos=(-0.06, 0.07, -0.02), head_rot=(-6, 0, 14),
+    p = pose(rider_rot=(0, 0, 25), hips_pos=(-0.06, 0.06, -0.02), head_rot=(-6, 0, 14),
              knee_l=(-1.0, 0.3, 0.6), torso_rot=(32, 0, 0))
     return p if side == "L" else mirror(p)
 
@@ -610,15 +610,15 @@ def stunt(p):
 
 CLIPS = {
     "STANDING": {"length": 2.0, "wrap": "loop", "keys": [
-        (0.0, pose(torso_rot=(12, 0, 0), head_rot=(-4, 0, 0), rider_rot=(0, 0, 8), hips_pos=(-0.07, 0.06, -0.02),
+        (0.0, pose(torso_rot=(12, 0, 0), head_rot=(-4, 0, 0), rider_rot=(0, 0, 8), hips_pos=(-0.07, 0.05, -0.02),
                    foot_l=FOOT_DOWN, knee_l=(-0.6, 0.2, 1))),
-        (1.0, pose(torso_rot=(15, 0, 0), head_rot=(-1, 0, 0), rider_rot=(0, 0, 8), hips_pos=(-0.07, 0.07, -0.02),
+        (1.0, pose(torso_rot=(15, 0, 0), head_rot=(-1, 0, 0), rider_rot=(0, 0, 8), hips_pos=(-0.07, 0.06, -0.02),
                    foot_l=FOOT_DOWN, knee_l=(-0.6, 0.2, 1))),
-        (2.0, pose(torso_rot=(12, 0, 0), head_rot=(-4, 0, 0), rider_rot=(0, 0, 8), hips_pos=(-0.07, 0.06, -0.02),
+        (2.0, pose(torso_rot=(12, 0, 0), head_rot=(-4, 0, 0), rider_rot=(0, 0, 8), hips_pos=(-0.07, 0.05, -0.02),
                    foot_l=FOOT_DOWN, knee_l=(-0.6, 0.2, 1)))]},
     "RIDING": {"length": 0.8, "wrap": "loop", "keys": [
         (0.0, CROUCH),
-        (0.4, with_(CROUCH, torso_rot=(43, 0, 0), hips_pos=(0, 0.066, -0.05), head_rot=(-14, 0, 0))),
+        (0.4, with_(CROUCH, torso_rot=(43, 0, 0), hips_pos=(0, 0.056, -0.05), head_rot=(-14, 0, 0))),
         (0.8, CROUCH)]},
     "LEFT": {"length": 1.0, "wrap": "clamp", "layer": 10, "blend": "additive", "interp": "linear",
              "keys": [(0.0, {}), (1.0, lean("L"))]},
@@ -626,26 +626,26 @@ CLIPS = {
               "keys": [(0.0, {}), (1.0, lean("R"))]},
     "JUMP_1": {"length": 0.8, "wrap": "once", "keys": [
         (0.0, CROUCH),
-        (0.2, pose(hips_pos=(0, 0.25, -0.06), torso_rot=(22, 0, 0), head_rot=(-8, 0, 0),
+        (0.2, pose(hips_pos=(0, 0.21, -0.04), torso_rot=(28, 0, 0), head_rot=(-8, 0, 0),
                    elbow_l=(-1, -0.1, -0.4), elbow_r=(1, -0.1, -0.4))),
-        (0.42, pose(hips_pos=(0, 0.13, -0.12), torso_rot=(50, 0, 0), head_rot=(-22, 0, 0),
+        (0.42, pose(hips_pos=(0, 0.12, -0.12), torso_rot=(50, 0, 0), head_rot=(-22, 0, 0),
                     knee_l=(-0.1, 0.3, 1), knee_r=(0.1, 0.3, 1), elbow_l=(-1, 0, -0.2), elbow_r=(1, 0, -0.2))),
-        (0.62, pose(hips_pos=(0, 0.03, -0.09), torso_rot=(52, 0, 0), head_rot=(-22, 0, 0),
+        (0.62, pose(hips_pos=(0, 0.02, -0.09), torso_rot=(52, 0, 0), head_rot=(-22, 0, 0),
                     elbow_l=(-1, -0.3, -0.2), elbow_r=(1, -0.3, -0.2))),
         (0.8, CROUCH)]},
     "WIN": {"length": 1.0, "wrap": "loop", "keys": [
         (0.0, pose(torso_rot=(-6, 0, 0), head_rot=(-22, 0, 0), hand_l=(-0.34, 0.78, 0.06), hand_r=(0.34, 0.78, 0.06),
                    elbow_l=(-1, 0, 0), elbow_r=(1, 0, 0))),
-        (0.5, pose(torso_rot=(0, 0, 0), head_rot=(-12, 0, 0), hips_pos=(0, 0.09, -0.02),
+        (0.5, pose(torso_rot=(0, 0, 0), head_rot=(-12, 0, 0), hips_pos=(0, 0.08, -0.02),
                    hand_l=(-0.3, 0.6, 0.1), hand_r=(0.3, 0.6, 0.1), elbow_l=(-1, -0.2, 0), elbow_r=(1, -0.2, 0))),
         (1.0, pose(torso_rot=(-6, 0, 0), head_rot=(-22, 0, 0), hand_l=(-0.34, 0.78, 0.06), hand_r=(0.34, 0.78, 0.06),
                    elbow_l=(-1, 0, 0), elbow_r=(1, 0, 0)))]},
     "LOSE": {"length": 2.4, "wrap": "loop", "keys": [
-        (0.0, pose(torso_rot=(46, 0, 0), head_rot=(48, 0, -6), hips_pos=(0, 0.06, -0.06),
+        (0.0, pose(torso_rot=(46, 0, 0), head_rot=(48, 0, -6), hips_pos=(0, 0.05, -0.06),
                    hand_l=(-0.2, 0.04, 0.16), hand_r=(0.2, 0.04, 0.16), elbow_l=(-1, 0, -0.3), elbow_r=(1, 0, -0.3))),
-        (1.2, pose(torso_rot=(50, 0, 0), head_rot=(52, 0, 6), hips_pos=(0, 0.055, -0.06),
+        (1.2, pose(torso_rot=(50, 0, 0), head_rot=(52, 0, 6), hips_pos=(0, 0.045, -0.06),
                    hand_l=(-0.2, 0.03, 0.16), hand_r=(0.2, 0.03, 0.16), elbow_l=(-1, 0, -0.3), elbow_r=(1, 0, -0.3))),
-        (2.4, pose(torso_rot=(46, 0, 0), head_rot=(48, 0, -6), hips_pos=(0, 0.06, -0.06),
+        (2.4, pose(torso_rot=(46, 0, 0), head_rot=(48, 0, -6), hips_pos=(0, 0.05, -0.06),
                    hand_l=(-0.2, 0.04, 0.16), hand_r=(0.2, 0.04, 0.16), elbow_l=(-1, 0, -0.3), elbow_r=(1, 0, -0.3)))]},
     "BACK": {"length": 0.6, "wrap": "clamp", "keys": [
         (0.0, {}),
@@ -654,26 +654,26 @@ CLIPS = {
         (0.6, pose(torso_rot=(18, -38, 0), head_rot=(-4, -125, 0), hand_l=(-0.24, 0.0, -0.1),
                    elbow_l=(-1, 0, -0.2)))]},
     # Superman: flying flat behind the bars, legs stretched out behind.
-    "STUNT_01": stunt(pose(hips_pos=(0, 0.3, -0.32), hips_rot=(78, 0, 0), torso_rot=(6, 0, 0), head_rot=(-10, 0, 0),
+    "STUNT_01": stunt(pose(hips_pos=(0, 0.29, -0.32), hips_rot=(78, 0, 0), torso_rot=(6, 0, 0), head_rot=(-10, 0, 0),
                            foot_l=(-0.12, 0.46, -0.95), foot_r=(0.12, 0.46, -0.95), knee_l=(0, -1, 0),
                            knee_r=(0, -1, 0), toe_l=(0, -1, 0), toe_r=(0, -1, 0),
                            elbow_l=(-1, 0.4, 0), elbow_r=(1, 0.4, 0))),
     # No-hander: sitting tall, knees gripping the seat, arms spread wide.
-    "STUNT_02": stunt(pose(torso_rot=(-10, 0, 0), head_rot=(-18, 0, 0), hips_pos=(0, 0.1, -0.04),
+    "STUNT_02": stunt(pose(torso_rot=(-10, 0, 0), head_rot=(-18, 0, 0), hips_pos=(0, 0.09, -0.04),
                            hand_l=(-0.64, 0.58, -0.02), hand_r=(0.64, 0.58, -0.02),
                            elbow_l=(0, -1, -0.3), elbow_r=(0, -1, -0.3),
                            foot_l=(-0.16, -0.22, -0.2), foot_r=(0.16, -0.22, -0.2),
                            knee_l=(-0.1, 0.2, 1), knee_r=(0.1, 0.2, 1))),
     # Heel clicker: both feet up over the bars, heels together.
-    "STUNT_03": stunt(pose(hips_pos=(0, 0.16, 0.04), hips_rot=(-35, 0, 0), torso_rot=(28, 0, 0),
+    "STUNT_03": stunt(pose(hips_pos=(0, 0.15, 0.04), hips_rot=(-35, 0, 0), torso_rot=(28, 0, 0),
                            head_rot=(-8, 0, 0), foot_l=(-0.045, 0.46, 0.7), foot_r=(0.045, 0.46, 0.7),
                            knee_l=(-0.3, 1, 0), knee_r=(0.3, 1, 0), toe_l=(0, 1, 0.3), toe_r=(0, 1, 0.3),
                            elbow_l=(-1, -0.2, -0.2), elbow_r=(1, -0.2, -0.2))),
     # Can-can: the left leg kicked over the seat, both legs out on the right.
-    "STUNT_04": stunt(pose(hips_pos=(0.04, 0.1, -0.04), torso_rot=(22, 8, -6), head_rot=(-8, 10, 0),
-                           foot_l=(0.62, 0.14, 0.3), knee_l=(0.2, 1, 0.3), toe_l=(1, 0.6, 0))),
+    "STUNT_04": stunt(pose(hips_pos=(-0.03, 0.12, -0.06), torso_rot=(16, -6, 8), head_rot=(-10, 24, 0),
+                           foot_l=(0.64, 0.22, 0.12), knee_l=(0, 1, 0.3), toe_l=(0.2, 1, 0.4))),
     # Nac-nac: off the seat to the left, the right leg swung back over the rear.
-    "STUNT_05": stunt(pose(rider_rot=(0, 0, 10), hips_pos=(-0.16, 0.14, -0.06), torso_rot=(24, 12, 0),
+    "STUNT_05": stunt(pose(rider_rot=(0, 0, 10), hips_pos=(-0.12, 0.13, -0.02), torso_rot=(28, 10, 0),
                            head_rot=(-6, -25, 0), foot_r=(-0.48, 0.1, -0.5), knee_r=(-0.2, 1, -0.4),
                            toe_r=(-1, 0, 0), foot_l=(-PEG[0], PEG[1] + ANKLE_OVER_PEG, PEG[2]))),
 }

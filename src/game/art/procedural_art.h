@@ -8,8 +8,10 @@ class Graphics;
 
 namespace kelvane {
 
-// Registers "disc", "ring", "star", "star_empty" and "lock" (white on
-// transparent, tinted by the widgets that show them).
+// Registers "disc", "ring", "star", "star_empty", "lock" and the countdown's
+// "count_1", "count_2", "count_3", "count_go" (white on transparent, tinted
+// by the widgets that show them), and the language flags "flag_en",
+// "flag_fr", "flag_de", "flag_da", "flag_nl", "flag_it", "flag_es", "flag_pt".
 void RegisterProceduralArt(kv::Graphics& graphics);
 
 }  // namespace kelvane
