@@ -8,6 +8,7 @@
 #include "game/race/new_features.h"
 #include "game/services/jc_bridge.h"
 #include "game/track/race_timer.h"
+#include "game/track/waypoint_tracker.h"
 
 namespace kelvane {
 
@@ -22,6 +23,7 @@ void ResetGameState() {
   MusicPlayingScript::ResetStatics();
   AudioControllingScript::audioControlling = nullptr;
   TimeScript::ResetStatics();
+  HitWayPoint::OnWay = false;
   TimeGUI::timeEnable = true;
   JumpGUI::jumpEnable = true;
 }
