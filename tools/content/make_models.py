@@ -321,21 +321,19 @@ def digit(n, material, height, depth):
     for seg in DIGITS[n]:
         sx, sy = SEGMENTS[seg]
         sx = -sx  # seen from the front (+z), the viewer's right is -x
-        if seg in "adg":
-            out.append(shape("Seg" + seg, "box", material, (sx, sy * h * 0.5, 0), (w, t, depth), shadows=False))
-        else:
-            out.append(shape("Seg" + seg, "box", material, (sx * w * 0.5, sy * h * 0.5, 0), (t, h * 0.5 + t * 0.5, depth),
-                             shadows=False))
+        at = (sx * w * 0.5, sy * h * 0.5, 0)
+        size = (w, t, depth) if seg in "adg" else (t, h * 0.5 + t * 0.5, depth)
+        out.append(shape("Seg" + seg, "box", material, at, size, shadows=False))
     return out
 
 
-def plate(name, pos, rot, size, number, plate_mat, digit_mat, face=1.0):
-    """A number plate: a board with the number on its front (+z) face, or its back with face -1."""
-    kids = []
+def plate(name, pos, rot, size, number, plate_mat, digit_mat):
+    """A number plate: a board with the number on its front (+z) face."""
+    kids = [shape("Board", "box", plate_mat, (0, 0, 0), size)]
     if number:
-        kids.append(obj("Number", (0, 0, face * size[2] * 0.5), (0, 0 if face > 0 else 180, 0), None,
+        kids.append(obj("Number", (0, 0, size[2] * 0.5), None, None,
                         children=digit(number, digit_mat, size[1] * 0.62, 0.012)))
-    return obj(name, pos, rot, None, [], children=[shape("Board", "box", plate_mat, (0, 0, 0), size)] + kids)
+    return obj(name, pos, rot, None, [], children=kids)
 
 
 # ---------------------------------------------------------------- wheels
@@ -396,12 +394,13 @@ def rider(mount, suit, trim, helmet, helmet_trim, boots):
         pos, rot = pose[path]
         return obj(path.split("/")[-1], pos, euler(rot), None, [], children)
 
-    def limb(upper, lower, length_up, length_low, thick, end):
-        """An arm or a leg: the upper part hangs down from its joint, the lower from the upper's end."""
-        return (upper, [shape("Shape", "capsule", suit, (0, -length_up * 0.5, 0),
-                              (thick, length_up + thick * 0.6, thick))],
-                lower, [shape("Shape", "capsule", suit, (0, -length_low * 0.5, 0),
-                              (thick * 0.88, length_low + thick * 0.5, thick * 0.88))] + end)
+    def limb(length_up, length_low, thick, end):
+        """The shapes of an arm or a leg: the upper part hangs down from its joint, the lower
+        from the upper's end, with `end` (glove, boot) at the far end."""
+        upper = [shape("Shape", "capsule", suit, (0, -length_up * 0.5, 0), (thick, length_up + thick * 0.6, thick))]
+        lower = [shape("Shape", "capsule", suit, (0, -length_low * 0.5, 0),
+                       (thick * 0.88, length_low + thick * 0.5, thick * 0.88))] + end
+        return upper, lower
 
     head = part("Rider/Hips/Torso/Head", [
         shape("Helmet", "sphere", helmet, (0, 0.14, 0), (0.29, 0.29, 0.3)),
@@ -410,20 +409,18 @@ def rider(mount, suit, trim, helmet, helmet_trim, boots):
         shape("Chin", "box", helmet_trim, (0, 0.05, 0.13), (0.13, 0.08, 0.12), (-10, 0, 0)),
         shape("Peak", "box", helmet_trim, (0, 0.27, 0.13), (0.2, 0.025, 0.15), (-14, 0, 0)),
     ])
-    arms = []
+    arms, legs = [], []
     for s in "LR":
-        up, up_kids, low, low_kids = limb("ArmL", "ForearmL", UPPER_ARM, FOREARM, 0.11, [
+        upper, lower = limb(UPPER_ARM, FOREARM, 0.11, [
             shape("Glove", "sphere", trim, (0, -FOREARM - 0.01, 0), (0.11, 0.11, 0.11))])
         base = "Rider/Hips/Torso/Arm" + s
-        arms.append(part(base, up_kids + [part(base + "/Forearm" + s, low_kids)]))
-    legs = []
-    for s in "LR":
-        _, up_kids, _, low_kids = limb("LegL", "ShinL", THIGH, SHIN, 0.14, [
+        arms.append(part(base, upper + [part(base + "/Forearm" + s, lower)]))
+        upper, lower = limb(THIGH, SHIN, 0.14, [
             shape("Boot", "box", boots, (0, -SHIN - 0.015, 0.035), (0.1, 0.1, 0.19)),
             shape("BootTop", "box", boots, (0, -SHIN + 0.06, 0.0), (0.12, 0.1, 0.13)),
             shape("BootStrap", "box", trim, (0, -SHIN + 0.07, 0.0), (0.125, 0.03, 0.135))])
         base = "Rider/Hips/Leg" + s
-        legs.append(part(base, up_kids + [part(base + "/Shin" + s, low_kids)]))
+        legs.append(part(base, upper + [part(base + "/Shin" + s, lower)]))
     torso = part("Rider/Hips/Torso", [
         shape("Shape", "box", suit, (0, TORSO_LEN * 0.5, 0), (0.34, TORSO_LEN + 0.02, 0.22)),
         shape("Stripe", "box", trim, (0, TORSO_LEN * 0.55, 0), (0.346, 0.07, 0.226)),

@@ -1,0 +1,159 @@
+// The Animation component's pose: binding clip parts to the model, advancing
+// the states and blending their samples into the parts' local transforms.
+#include <algorithm>
+
+#include "platform/anim/animation.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+
+namespace kv {
+namespace {
+
+// What a layer's (or the whole blend pass's) states add up to on one channel.
+struct Mix {
+  Vec3 sum{0};
+  Quat rot{0, 0, 0, 0};
+  float weight = 0;
+  void AddVec(const Vec3& v, float w) {
+    sum += v * w;
+    weight += w;
+  }
+  void AddRot(const Quat& q, float w) {
+    // Keep every rotation in the same hemisphere as the first one.
+    const Quat r = weight > 0 && glm::dot(rot, q) < 0 ? -q : q;
+    rot += r * w;
+    weight += w;
+  }
+  // Mixes over the pose so far by the summed weight (at most 1).
+  void ApplyVec(Vec3& v) const {
+    if (weight <= 0) return;
+    v = glm::mix(v, sum / weight, std::min(weight, 1.0f));
+  }
+  void ApplyRot(Quat& q) const {
+    if (weight <= 0) return;
+    q = glm::normalize(glm::slerp(q, glm::normalize(rot), std::min(weight, 1.0f)));
+  }
+};
+
+Transform* PartOf(Transform& root, const std::string& path) { return path.empty() ? &root : root.Find(path); }
+
+}  // namespace
+
+int Animation::BindingFor(const std::string& path) {
+  for (size_t i = 0; i < bindings_.size(); ++i)
+    if (bindings_[i].path == path) return static_cast<int>(i);
+  Binding b;
+  b.path = path;
+  if (Transform* t = PartOf(transform(), path)) {
+    b.found = true;
+    b.basePosition = t->localPosition();
+    b.baseRotation = t->localRotation();
+    b.baseScale = t->localScale();
+  }
+  bindings_.push_back(std::move(b));
+  return static_cast<int>(bindings_.size() - 1);
+}
+
+void Animation::BindState(AnimationState& s) {
+  s.partSlots_.clear();
+  std::string missing;
+  for (const PartCurves& p : s.clip().parts()) {
+    const int slot = BindingFor(p.path);
+    Binding& b = bindings_[static_cast<size_t>(slot)];
+    if (!b.found) {
+      missing += (missing.empty() ? "'" : ", '") + p.path + "'";
+      s.partSlots_.push_back(-1);
+      continue;
+    }
+    b.position |= !p.position.empty();
+    b.rotation |= !p.rotation.empty();
+    b.scale |= !p.scale.empty();
+    s.partSlots_.push_back(slot);
+  }
+  if (!missing.empty())
+    Log("animation on '" + gameObject().path() + "': clip '" + s.name() + "' skips parts the model lacks: " + missing);
+}
+
+void Animation::Rebind() {
+  EnsureLoaded();
+  bindings_.clear();
+  for (auto& s : states_) BindState(*s);
+}
+
+void Animation::Advance(double dt) {
+  EnsureLoaded();
+  for (auto& s : states_) {
+    s->StepFade(dt);
+    if (!s->enabled) continue;
+    if (s->pinned_)
+      s->pinned_ = false;  // shown as set this frame
+    else
+      s->time_ += dt * s->speed;
+  }
+}
+
+void Animation::WritePose() {
+  // The playing states: blend ones by layer, then additive ones by layer.
+  std::vector<const AnimationState*> blends, adds;
+  for (auto& s : states_) {
+    if (!s->enabled || s->weight <= 0) continue;
+    (s->blendMode == BlendMode::kAdditive ? adds : blends).push_back(s.get());
+  }
+  if (blends.empty() && adds.empty()) return;
+  auto byLayer = [](const AnimationState* a, const AnimationState* b) { return a->layer < b->layer; };
+  std::stable_sort(blends.begin(), blends.end(), byLayer);
+  std::stable_sort(adds.begin(), adds.end(), byLayer);
+  auto sampleTime = [](const AnimationState* s) { return WrapTime(s->time(), s->length(), s->wrapMode); };
+  // The curves of a state for a binding, or null.
+  auto curvesOf = [](const AnimationState* s, size_t binding) -> const PartCurves* {
+    for (size_t i = 0; i < s->partSlots_.size(); ++i)
+      if (s->partSlots_[i] == static_cast<int>(binding)) return &s->clip().parts()[i];
+    return nullptr;
+  };
+
+  for (size_t bi = 0; bi < bindings_.size(); ++bi) {
+    const Binding& b = bindings_[bi];
+    if (!b.found || !(b.position || b.rotation || b.scale)) continue;
+    Transform* part = PartOf(transform(), b.path);
+    if (!part) continue;  // taken off the model since binding
+    Vec3 pos = b.basePosition, scale = b.baseScale;
+    Quat rot = b.baseRotation;
+
+    for (size_t i = 0; i < blends.size();) {
+      // One layer: the run of states with the same layer.
+      Mix mp, mr, ms;
+      const int32_t layer = blends[i]->layer;
+      for (; i < blends.size() && blends[i]->layer == layer; ++i) {
+        const AnimationState* s = blends[i];
+        const PartCurves* c = curvesOf(s, bi);
+        if (!c) continue;
+        const float t = sampleTime(s);
+        if (!c->position.empty()) mp.AddVec(c->position.Sample(t), s->weight);
+        if (!c->rotation.empty()) mr.AddRot(c->rotation.Sample(t), s->weight);
+        if (!c->scale.empty()) ms.AddVec(c->scale.Sample(t), s->weight);
+      }
+      mp.ApplyVec(pos);
+      mr.ApplyRot(rot);
+      ms.ApplyVec(scale);
+    }
+
+    for (const AnimationState* s : adds) {
+      const PartCurves* c = curvesOf(s, bi);
+      if (!c) continue;
+      const float t = sampleTime(s);
+      const float w = std::min(s->weight, 1.0f);
+      if (!c->position.empty()) pos += (c->position.Sample(t) - c->position.first()) * w;
+      if (!c->rotation.empty()) {
+        const Quat delta = glm::inverse(c->rotation.first()) * c->rotation.Sample(t);
+        rot = glm::normalize(rot * glm::slerp(Quat(1, 0, 0, 0), delta, w));
+      }
+      if (!c->scale.empty()) scale *= glm::mix(Vec3(1), c->scale.Sample(t) / c->scale.first(), w);
+    }
+
+    if (b.position) part->SetLocalPosition(pos);
+    if (b.rotation) part->SetLocalRotation(rot);
+    if (b.scale) part->SetLocalScale(scale);
+  }
+}
+
+}  // namespace kv
