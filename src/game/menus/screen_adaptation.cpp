@@ -10,21 +10,13 @@
 
 namespace kelvane {
 
-namespace {
-kv::Vec2 Screen(kv::World& w) {
-  if (auto* g = w.service<kv::Graphics>())
-    return kv::Vec2(static_cast<float>(g->screenSize().width), static_cast<float>(g->screenSize().height));
-  return kv::Vec2(1280, 720);
-}
-}  // namespace
-
 // ---------------------------------------------------------------- AkCanvasScaler
 
 void AkCanvasScaler::Reflect(kv::Fields<AkCanvasScaler>& f) {
   f.Add("referenceResolution", &AkCanvasScaler::referenceResolution).Add("UI_SCALE_MODE", &AkCanvasScaler::UI_SCALE_MODE);
 }
 
-kv::Vec2 AkCanvasScaler::ScreenSize() const { return Screen(world()); }
+kv::Vec2 AkCanvasScaler::ScreenSize() const { return kv::ScreenSize(world()); }
 
 void AkCanvasScaler::Awake() {
   const kv::Vec2 screen = ScreenSize();
@@ -87,7 +79,7 @@ void AdjustGUI::Reflect(kv::Fields<AdjustGUI>& f) {
 }
 
 void AdjustGUI::Awake() {
-  const kv::Vec2 screen = Screen(world());
+  const kv::Vec2 screen = kv::ScreenSize(world());
   wmult = screen.x / 480.0f;
   hmult = screen.y / 320.0f;
   for (kv::GuiTexture* t : TextureArray) {

@@ -197,9 +197,7 @@ void Monitor::openDoor() {
   }
   if (gameStatus == GameStatus::kDoorsClosed) gameStatus = GameStatus::kRacing;
   const kv::Vec3 m = transform().position();
-  kv::Vec2 screen{1280, 720};
-  if (auto* g = world().service<kv::Graphics>())
-    screen = kv::Vec2(static_cast<float>(g->screenSize().width), static_cast<float>(g->screenSize().height));
+  const kv::Vec2 screen = kv::ScreenSize(world());
   const kv::Vec3 left = isFrameHorizontal ? kv::Vec3(m.x - screen.x, m.y, m.z) : kv::Vec3(m.x, m.y + screen.y, m.z);
   const kv::Vec3 right = isFrameHorizontal ? kv::Vec3(m.x + screen.x, m.y, m.z) : kv::Vec3(m.x, m.y - screen.y, m.z);
   auto move = [&](kv::Transform* frame, const kv::Vec3& to) {
@@ -218,9 +216,7 @@ void Monitor::closeDoor() {
     if (rightFrame) tweens->Stop(rightFrame->gameObject());
   }
   if (gameStatus == GameStatus::kRacing) gameStatus = GameStatus::kDoorsClosed;
-  kv::Vec2 screen{1280, 720};
-  if (auto* g = world().service<kv::Graphics>())
-    screen = kv::Vec2(static_cast<float>(g->screenSize().width), static_cast<float>(g->screenSize().height));
+  const kv::Vec2 screen = kv::ScreenSize(world());
   const kv::Vec3 centre(screen.x * 0.5f, screen.y * 0.5f, 0);
   if (leftFrame) {
     if (tweens) tweens->MoveTo(leftFrame->gameObject(), centre, 0.5).Ease(kv::Ease::kOutBounce);

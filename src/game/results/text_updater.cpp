@@ -22,10 +22,7 @@ std::string stringIn00xxxFormat(int n) {
 
 void AkTextUpdater::Reflect(kv::Fields<AkTextUpdater>& f) { f.Add("number", &AkTextUpdater::number); }
 
-float AkTextUpdater::HalfScreen() const {
-  if (auto* g = world().service<kv::Graphics>()) return static_cast<float>(g->screenSize().width) * 0.5f;
-  return 640.0f;
-}
+float AkTextUpdater::HalfScreen() const { return kv::ScreenSize(world()).x * 0.5f; }
 
 void AkTextUpdater::Start() {
   textComponent = gameObject().GetComponent<kv::Text>();

@@ -12,14 +12,6 @@
 
 namespace kelvane {
 
-namespace {
-kv::Vec2 ScreenOf(kv::World& w) {
-  if (auto* g = w.service<kv::Graphics>())
-    return kv::Vec2(static_cast<float>(g->screenSize().width), static_cast<float>(g->screenSize().height));
-  return kv::Vec2(1280, 720);
-}
-}  // namespace
-
 TimeScript::TimeScript() = default;
 TimeScript::~TimeScript() = default;
 
@@ -41,7 +33,7 @@ void TimeScript::ResetStatics() {
 
 void TimeScript::Start() {
   if (!textComponent) textComponent = gameObject().GetComponent<kv::Text>();
-  const kv::Vec2 screen = ScreenOf(world());
+  const kv::Vec2 screen = kv::ScreenSize(world());
   fontSize = static_cast<float>(static_cast<int>(screen.y) * 26 / 640);
   popupSize_ = fontSize;
   if (timePopUpLabel) {
@@ -91,7 +83,7 @@ void TimeScript::FixedUpdate() {
 
 void TimeScript::Update() {
   if (!showAddedTime || !popup_) return;
-  const kv::Vec2 screen = ScreenOf(world());
+  const kv::Vec2 screen = kv::ScreenSize(world());
   if (!popupBusy_) {
     popupBusy_ = true;
     popup_->setActive(true);

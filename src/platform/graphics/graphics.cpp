@@ -264,4 +264,10 @@ void Graphics::Render(World& world) {
   }
 }
 
+Vec2 ScreenSize(const World& world) {
+  if (const Graphics* g = world.service<Graphics>())
+    return Vec2(static_cast<float>(g->screenSize().width), static_cast<float>(g->screenSize().height));
+  return Vec2(1280, 720);
+}
+
 }  // namespace kv

@@ -19,6 +19,7 @@ namespace kv {
 
 class Camera;
 class MeshRenderer;
+class World;
 
 class Graphics : public Subsystem {
  public:
@@ -78,5 +79,9 @@ class Graphics : public Subsystem {
   bool screenshotTaken_ = false;
   bool screenshotFailed_ = false;
 };
+
+// The screen size in pixels of the world's graphics service; 1280 x 720
+// when it has none (bare test worlds).
+Vec2 ScreenSize(const World& world);
 
 }  // namespace kv
