@@ -201,14 +201,15 @@ void Graphics::Visibility(World& world) {
     const bool was = it != seen_.end() && it->second;
     if (visible != was) world.DispatchVisibility(r->gameObject(), visible);
   }
-  // Renderers that went away (disabled, deactivated, destroyed) count as unseen.
-  for (auto& [r, was] : seen_)
-    if (was && !now.count(r)) {
-      bool alive = false;
-      for (MeshRenderer* live : world.FindObjectsOfType<MeshRenderer>(true))
-        if (live == r) alive = true;
-      if (alive) world.DispatchVisibility(const_cast<MeshRenderer*>(r)->gameObject(), false);
-    }
+  // Renderers that went away (disabled or deactivated) count as unseen; a
+  // destroyed one is simply forgotten.
+  std::vector<MeshRenderer*> all;
+  bool gone = false;
+  for (auto& [r, was] : seen_) gone = gone || (was && !now.count(r));
+  if (gone) all = world.FindObjectsOfType<MeshRenderer>(true);
+  for (MeshRenderer* r : all)
+    if (auto it = seen_.find(r); it != seen_.end() && it->second && !now.count(r))
+      world.DispatchVisibility(r->gameObject(), false);
   seen_ = std::move(now);
 }
 
