@@ -9,6 +9,8 @@
 #include "game/services/jc_bridge.h"
 #include "game/track/race_timer.h"
 #include "game/track/waypoint_tracker.h"
+#include "game/vehicles/player_jump.h"
+#include "game/vehicles/rider_animation.h"
 
 namespace kelvane {
 
@@ -24,6 +26,8 @@ void ResetGameState() {
   AudioControllingScript::audioControlling = nullptr;
   TimeScript::ResetStatics();
   HitWayPoint::OnWay = false;
+  AnimationPlaying::ResetStatics();
+  PlayerJump::ResetStatics();
   TimeGUI::timeEnable = true;
   JumpGUI::jumpEnable = true;
 }

@@ -1,0 +1,69 @@
+// The player's jump and the ground-contact flag.
+//
+// PlayerJump: a jump is a timed animation with an effect. While `jumpFlag` is
+// set the bike passes jump hurdles and collects jump-only pickups. A request
+// (`jumpButton`, from the on-screen button) waits until no jump or landing is
+// under way and jumping is allowed (`jumpCondition`, from the bike), then the
+// rider plays "JUMP_1", then "RIDING", and 0.1 s of landing later the jump is
+// over.
+//
+// OnGround: set while some trigger contact tagged "Ground" is inside its
+// object's colliders.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+#include "platform/core/value.h"
+
+namespace kv {
+class Collider;
+class Transform;
+}  // namespace kv
+
+namespace kelvane {
+
+class PlayerJump : public kv::Component {
+  KV_COMPONENT(PlayerJump)
+ public:
+  kv::TemplateRef jumpEffect;  // spawned on the bike at each jump
+
+  static inline bool jumpFlag = false;       // a jump (or its landing) is under way
+  static inline bool jumpCondition = false;  // jumping is allowed (set by the bike)
+  static inline bool jumpButton = false;     // a jump was requested (set by the jump button)
+  static inline int32_t isJumped = 0;        // 0 idle, 1 start a jump, 2 start the landing
+  static void ResetStatics();
+
+  static constexpr double kLanding = 0.1;  // seconds from the end of the clip to the end of the jump
+
+  static void Reflect(kv::Fields<PlayerJump>& f);
+  void Start() override;
+  void Update() override;
+  // The pointer hooks of the old on-screen button; the jump goes through the
+  // race's button handler now.
+  void OnPointerDown() {}
+  void OnPointerUp() {}
+
+ private:
+  kv::Routine Jump();
+  kv::Routine Land();
+};
+
+class OnGround : public kv::Component {
+  KV_COMPONENT(OnGround)
+ public:
+  bool onGround = false;         // a "Ground" trigger contact is inside
+  kv::Transform* car = nullptr;  // kept for the scenes; not used
+
+  static void Reflect(kv::Fields<OnGround>& f);
+  void OnTriggerEnter(kv::Collider& other) override;
+  void OnTriggerExit(kv::Collider& other) override;
+  void OnDisable() override;
+
+ private:
+  std::vector<kv::Collider*> inside_;  // "Ground" colliders in contact
+};
+
+}  // namespace kelvane
