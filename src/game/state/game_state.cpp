@@ -6,6 +6,7 @@
 #include "game/localization/strings.h"
 #include "game/audio/music_player.h"
 #include "game/race/new_features.h"
+#include "game/race/vehicle_selection.h"
 #include "game/services/jc_bridge.h"
 #include "game/track/race_timer.h"
 #include "game/track/waypoint_tracker.h"
@@ -22,6 +23,7 @@ void ResetGameState() {
   Constant_Strings::Reset();
   JCBridge::Reset();
   NewFeatures::delegateObj = nullptr;
+  VehicleSelection::totalCars = 0;
   MusicPlayingScript::ResetStatics();
   AudioControllingScript::audioControlling = nullptr;
   TimeScript::ResetStatics();

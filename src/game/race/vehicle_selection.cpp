@@ -1,0 +1,42 @@
+#include "game/race/vehicle_selection.h"
+
+#include "game/race/monitor.h"
+#include "game/state/constant_init.h"
+#include "game/track/finish.h"
+#include "game/vehicles/car_user_control.h"
+#include "game/vehicles/kit/auto_cam.h"
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
+
+namespace kelvane {
+
+void VehicleSelection::Reflect(kv::Fields<VehicleSelection>& f) {
+  f.Add("atvFlag", &VehicleSelection::atvFlag)
+      .Add("atv", &VehicleSelection::atv)
+      .Add("dirtbike", &VehicleSelection::dirtbike)
+      .Add("autoCamScript", &VehicleSelection::autoCamScript)
+      .Add("finishScript", &VehicleSelection::finishScript)
+      .Add("total_bikes", &VehicleSelection::total_bikes)
+      .Add("levelFinishedPointNum", &VehicleSelection::levelFinishedPointNum);
+}
+
+void VehicleSelection::Awake() {
+  if (!Monitor::delegateObject) {
+    // A level opened on its own: bring the overlay in on top of it.
+    world().scenes().Load("Essential", kv::LoadMode::kAdditive);
+    Monitor::gameStatus = GameStatus::kRacing;
+  }
+  Monitor::levelFinishedPointNum = levelFinishedPointNum;
+  Constant_Init::playerPosition = Constant_Init::noOfCars = totalCars = total_bikes;
+  Monitor::totalOpponent = total_bikes - 1;
+  kv::GameObject* chosen = atvFlag ? atv : dirtbike;
+  if (!chosen) return;
+  chosen->SetActive(true);
+  carUserScript = chosen->GetComponent<CarUserControl>();
+  if (autoCamScript) autoCamScript->SetTarget(&chosen->transform());
+  if (finishScript) finishScript->player = carUserScript;
+}
+
+KV_REGISTER_COMPONENT(VehicleSelection)
+
+}  // namespace kelvane
