@@ -9,6 +9,8 @@
 
 #include "game/track/builder/route.h"
 #include "game/track/builder/track_builder.h"
+#include "game/track/waypoint_tracker.h"
+#include "game/vehicles/kit/waypoint_circuit.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
 #include "platform/graphics/components.h"
@@ -108,6 +110,20 @@ TEST_F(TrackBuilderTest, RaysFindTheRoadUnderEveryWaypointAndTheWallsBesideIt) {
   const kelvane::RouteSample gap = b->route()->At(285);  // the oval's gap on the left
   const auto through = physics.Raycast(gap.position + kv::Vec3(0, 0.5f, 0), -gap.right, 12);
   EXPECT_FALSE(through && through->collider->gameObject().name() == "SideWalls");
+}
+
+TEST_F(TrackBuilderTest, TheWaypointsBecomeTheRouteTheRidersTrackersFind) {
+  kelvane::TrackBuilder* b = Build("test_oval");
+  ASSERT_TRUE(b->built()) << b->error();
+  auto* route = Get("Track/WayPoints")->GetComponent<kelvane::WaypointCircuit>();
+  ASSERT_NE(route, nullptr);
+  Ticks(1);
+  EXPECT_NEAR(route->Length(), 314, 20);  // the oval's length in metres
+  EXPECT_EQ(route->Waypoints().size(), Get("Track/WayPoints")->transform().children().size());
+  kv::GameObject* rider = world.CreateObject("ComputerCar-1");
+  auto* tracker = rider->AddComponent<kelvane::WaypointProgressTracker>();
+  Ticks(1);
+  EXPECT_EQ(tracker->circuit, route);
 }
 
 TEST_F(TrackBuilderTest, ABrokenTrackIsLoggedAndBuildsNothing) {

@@ -41,6 +41,7 @@ void WaypointProgressTracker::Reflect(kv::Fields<WaypointProgressTracker>& f) {
 
 void WaypointProgressTracker::Start() {
   carIndex = UtilsClass::GetCarIndex(gameObject().name());
+  if (!circuit) circuit = world().FindObjectOfType<WaypointCircuit>();  // a built track's route
   if (!circuit1) circuit1 = circuit;
   if (!target) target = &world().CreateObject(gameObject().name() + " Waypoint Target")->transform();
   if (gameObject().name() == "PlayerCar")

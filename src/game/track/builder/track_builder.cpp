@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/track/builder/track_layout.h"
+#include "game/vehicles/kit/waypoint_circuit.h"
 #include "platform/content/track_data.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -90,6 +91,9 @@ void TrackBuilder::MakeObjects(const TrackLayout& layout) {
     }
     AddTrackColliders(*o, def, layout);
   }
+  // The waypoint objects become the race's route, in the order they were laid.
+  for (kv::GameObject* o : made)
+    if (o && o->name() == "WayPoints" && !o->GetComponent<WaypointCircuit>()) o->AddComponent<WaypointCircuit>();
 }
 
 KV_REGISTER_COMPONENT(TrackBuilder)
