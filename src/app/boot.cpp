@@ -1,6 +1,13 @@
 #include "app/boot.h"
 
 #include "game/art/procedural_art.h"
+#include "game/race/monitor.h"
+#include "game/state/keys.h"
+#include "game/vehicles/autopilot.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+
+#include <cstdio>
 #include "game/state/constant_init.h"
 #include "game/state/game_state.h"
 #include "platform/core/log.h"
@@ -8,6 +15,50 @@
 namespace kelvane {
 
 std::string LevelSceneName(int level) { return "level_" + std::to_string(level); }
+
+std::string FormatRaceTime(int t) {
+  if (t < 0) t = 0;
+  const int m = t / 6000, sec = t / 100 - 60 * m, h = t % 100;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", m, sec, h);
+  return buf;
+}
+
+namespace {
+// Watches an autoplayed race and prints its one result line when the result panel shows.
+struct AutoplayWatch {
+  int level = 0;
+  bool decided = false;
+  int state = 0, place = 0, raceTime = 0;
+  bool Frame(kv::Runner& r, double limit) {
+    kv::World& w = r.world();
+    const int gs = Constant_Init::gameState;
+    if (!decided && (gs == GameState::kWon || gs == GameState::kLost)) {
+      decided = true;
+      state = gs;
+      place = Constant_Init::playerPosition;
+      raceTime = static_cast<int>(w.time().time * 100) - Monitor::timeTaken;
+    }
+    const int st = Monitor::gameStatus;
+    const bool shown = st == GameStatus::kWon || st == GameStatus::kWonResultsShown || st == GameStatus::kLost ||
+                       st == GameStatus::kLostResultsShown;
+    if (decided && shown) {
+      const int stars = w.store().GetInt(keys::Stars(level), 0);
+      std::printf("result: level=%d state=%s place=%d time=%s stars=%d\n", level, state == GameState::kWon ? "won" : "lost",
+                  place, FormatRaceTime(state == GameState::kWon ? Monitor::timeTaken : raceTime).c_str(), stars);
+      std::fflush(stdout);
+      return false;
+    }
+    if (w.time().time > limit) {
+      kv::Log("autoplay: the race did not finish in " + std::to_string(static_cast<int>(limit)) + " s of game time");
+      failed = true;
+      return false;
+    }
+    return true;
+  }
+  bool failed = false;
+};
+}  // namespace
 
 int RunGame(kv::RunOptions run, const BootOptions& boot) {
   ResetGameState();
@@ -18,7 +69,19 @@ int RunGame(kv::RunOptions run, const BootOptions& boot) {
   };
   const int booted = runner.Boot();  // a content error has been logged to stderr
   if (booted != kv::kExitOk) return booted;
-  return runner.Run();
+  AutoplayWatch watch;
+  if (boot.autoplay) {
+    kv::GameObject* bike = runner.world().Find("PlayerCar");
+    if (!bike) {
+      kv::Log("autoplay: the scene has no active PlayerCar");
+      return kv::kExitContent;
+    }
+    bike->AddComponent<Autopilot>();
+    watch.level = Constant_Init::LevelSelection;
+    runner.afterFrame = [&](kv::Runner& r) { return watch.Frame(r, boot.autoplayLimit); };
+  }
+  const int ran = runner.Run();
+  return watch.failed ? kv::kExitFailure : ran;
 }
 
 }  // namespace kelvane

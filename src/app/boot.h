@@ -10,7 +10,12 @@ namespace kelvane {
 
 struct BootOptions {
   std::optional<int> level;  // race this level straight away
+  bool autoplay = false;     // the autopilot rides the player's bike; print the result and quit
+  double autoplayLimit = 900;  // seconds of game time after which an unfinished autoplay race gives up
 };
+
+// "mm:ss:hh" for a time in hundredths of a second.
+std::string FormatRaceTime(int hundredths);
 
 std::string LevelSceneName(int level);
 // Boots and runs; returns the process exit status.

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", run.headless, "run with no window, GL or audio, as fast as the machine allows");
   auto* secondsOpt = app.add_option("--seconds", seconds, "quit after S seconds of game time")->check(CLI::NonNegativeNumber);
   auto* seedOpt = app.add_option("--seed", seed, "fix every random draw");
+  app.add_flag("--autoplay", boot.autoplay, "the autopilot rides; with --headless, print the race's result line and quit");
   app.add_option("--assets", run.contentRoot, "content folder (default: found beside the game)");
   bool windowed = false;
   std::string size;

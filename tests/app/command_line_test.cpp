@@ -60,3 +60,22 @@ TEST(CommandLine, ABrokenContentFolderIsAContentError) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+// The autopilot rides level 1 to its result and the run prints one result line.
+TEST(Autoplay, LevelOneRunsToAResultLine) {
+  const std::string data = MakeTempDir("autoplay");
+  const ProcessRun r = Kelvane("--headless --autoplay --level 1 --seed 3 --data-dir " + data);
+  EXPECT_EQ(r.status, 0) << r.out;
+  const size_t at = r.out.find("result: level=1 state=");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+  EXPECT_NE(line.find(" place="), std::string::npos) << line;
+  EXPECT_NE(line.find(" time="), std::string::npos) << line;
+  EXPECT_NE(line.find(" stars="), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace kvtest

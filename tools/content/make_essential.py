@@ -58,18 +58,17 @@ def button(name, caption, pos, size=(220, 64), color="#ff7a1a"):
 
 def hud():
     return obj("GameplayInterface", rect(stretch=True), children=[
-        obj("PositionPanel", rect(anchor=(0, 1), pivot=(0, 1), pos=(20, -20), size=(220, 96)),
+        obj("PositionPanel", rect(anchor=(0, 1), pivot=(0, 1), pos=(20, -20), size=(260, 84)),
             image("#16203ac0", panel=True, border=2, radius=16, shadow=6), children=[
-                label("PositionLabel", "POS", 20, True, "#ffcb2e", pos=(0, -18), size=(200, 24), anchor=(0.5, 1)),
-                label("PositionValue", "1/5", 46, True, pos=(0, -10), size=(200, 56), anchor=(0.5, 0.5))]),
-        label("TimeText", "00:00:00", 40, True, pos=(0, -40), size=(320, 56), anchor=(0.5, 1)),
+                label("PositionValue", "Pos : 1 / 5", 36, True, stretch=True)]),
+        label("TimeText", "", 40, True, pos=(0, -40), size=(480, 56), anchor=(0.5, 1)),
         label("LevelName", "Race", 26, True, "#ffcb2e", pos=(0, -86), size=(420, 34), anchor=(0.5, 1)),
         label("LevelNum", "Level 1", 64, True, pos=(0, 60), size=(600, 90)),
         obj("OneTwoThreeGo", rect(pos=(0, 40), size=(220, 220)),
             {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "count_1"}}, active=False),
-        label("DisTime", "Time: 00:00", 26, True, align=5, pos=(-24, -150), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
-        label("DisKnockOut", "Knock-out", 26, True, align=5, pos=(-24, -60), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
-        label("DisPosition", "Position", 26, True, align=5, pos=(-24, -105), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
+        label("DisTime", "", 26, True, align=5, pos=(-24, -220), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
+        label("DisKnockOut", "", 26, True, align=5, pos=(-24, -130), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
+        label("DisPosition", "", 26, True, align=5, pos=(-24, -175), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
         obj("PauseButton", rect(anchor=(1, 1), pivot=(1, 1), pos=(-20, -20), size=(84, 84)),
             image("#16203ac0", panel=True, border=2, radius=42, shadow=6), children=[
                 obj("BarLeft", rect(pos=(-11, 0), size=(12, 36)), image("#ffffff")),

@@ -7,6 +7,7 @@
 #include "game/race/monitor.h"
 #include "game/state/constant_init.h"
 #include "game/state/keys.h"
+#include "game/track/race_timer.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -49,6 +50,20 @@ void buttoninput1::Reflect(kv::Fields<buttoninput1>& f) {
 }
 
 void buttoninput1::Start() {
+  // The HUD lives in the shared overlay; a level scene cannot point at it.
+  if (Monitor* m = Monitor::delegateObject) {
+    auto find = [m](const char* path) -> kv::GameObject* {
+      kv::Transform* t = m->transform().Find(path);
+      return t ? &t->gameObject() : nullptr;
+    };
+    if (!laplabel)
+      if (kv::GameObject* o = find("GameplayInterface/PositionPanel/PositionValue")) laplabel = o->GetComponent<kv::Text>();
+    // The time label belongs to timed races: only a level with a race timer fills it.
+    if (!timelabel && world().FindObjectOfType<TimeScript>())
+      if (kv::GameObject* o = find("GameplayInterface/TimeText")) timelabel = o->GetComponent<kv::Text>();
+    if (!OneTwoThreeGo)
+      if (kv::GameObject* o = find("GameplayInterface/OneTwoThreeGo")) OneTwoThreeGo = o->GetComponent<kv::RawImage>();
+  }
   notExecuted = true;
   Monitor::numberOneTime = 0;
   Monitor::overtakeCount = 0;

@@ -116,6 +116,9 @@ float CarAIControl::DesiredSpeed(float topSpeed, const kv::Vec3& fwd, float spin
 }
 
 void CarAIControl::FixedUpdate() {
+  // Unless the scene names one, steer at the target this rider's route tracker runs ahead.
+  if (!target)
+    if (auto* tracker = GetComponent<WaypointProgressTracker>(); tracker && tracker->target) SetTarget(tracker->target);
   const int32_t state = Constant_Init::gameState;
   // 1. The start flicker, once, during the countdown.
   if (state == GameState::kNotStarted && startEffect) {
