@@ -64,18 +64,23 @@ TEST(CommandLine, ABrokenContentFolderIsAContentError) {
 namespace kvtest {
 namespace {
 
-// The autopilot rides level 1 to its result and the run prints one result line.
-TEST(Autoplay, LevelOneRunsToAResultLine) {
+// The autopilot rides each level to its result and the run prints one result line.
+class Autoplay : public ::testing::TestWithParam<int> {};
+
+TEST_P(Autoplay, RunsTheLevelToAResultLine) {
+  const std::string level = std::to_string(GetParam());
   const std::string data = MakeTempDir("autoplay");
-  const ProcessRun r = Kelvane("--headless --autoplay --level 1 --seed 3 --data-dir " + data);
+  const ProcessRun r = Kelvane("--headless --autoplay --level " + level + " --seed 3 --data-dir " + data);
   EXPECT_EQ(r.status, 0) << r.out;
-  const size_t at = r.out.find("result: level=1 state=");
+  const size_t at = r.out.find("result: level=" + level + " state=");
   ASSERT_NE(at, std::string::npos) << r.out;
   const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
   EXPECT_NE(line.find(" place="), std::string::npos) << line;
   EXPECT_NE(line.find(" time="), std::string::npos) << line;
   EXPECT_NE(line.find(" stars="), std::string::npos) << line;
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Values(1, 2, 3));
 
 }  // namespace
 }  // namespace kvtest

@@ -7,13 +7,18 @@ bikes, lap end, HUD texts). Run from the repository root.
 """
 import json
 
-# The finish waypoint of a full lap is the waypoint count: the route's last
-# cumulative distance is the whole loop.
-TRACK_WAYPOINTS = {"meadow_loop": 154}
+# The waypoint that ends a lap: the one at the track's finish line (waypoints
+# are laid every 10 m from the start line).
+TRACK_FINISH_WAYPOINT = {"meadow_loop": 150}
 
 LEVELS = [
     # level, track, mode (race mode number), bikes, HUD texts (knock-out, time, position), jump button
     {"level": 1, "track": "meadow_loop", "mode": 1, "bikes": 5, "hud": (False, False, True), "jump": False},
+    # Head to head: one rival.
+    {"level": 2, "track": "meadow_loop", "mode": 0, "bikes": 2, "hud": (False, False, True), "jump": False},
+    # Time trial: a five-rider race against the clock, 1 min 40 s to finish the lap.
+    {"level": 3, "track": "meadow_loop", "mode": 4, "bikes": 5, "hud": (False, True, True), "jump": False,
+     "timer": {"min": 1, "sec": 40, "monosec": 0, "reintiliazetheValueofSec": 59, "level_wise_minute_Flag": True}},
 ]
 
 WHEEL_Y = 0.6      # metres above the ground: the wheels' suspension mounts
@@ -61,13 +66,16 @@ def level(spec):
         {"name": "RaceSetup", "components": [
             {"type": "VehicleSelection", "fields": {
                 "atvFlag": False, "dirtbike": ref("PlayerCar"), "autoCamScript": ref("CameraRig"),
-                "total_bikes": bikes, "levelFinishedPointNum": TRACK_WAYPOINTS[spec["track"]]}},
+                "total_bikes": bikes, "levelFinishedPointNum": TRACK_FINISH_WAYPOINT[spec["track"]]}},
             {"type": "buttoninput"},
             {"type": "buttoninput1", "fields": {
                 "oneNumber": "count_1", "twoNumber": "count_2", "threeNumber": "count_3", "go": "count_go",
                 "ting": "countdown_tick", "tong": "countdown_go"}},
             {"type": "positiontracker1"}]},
     ]
+    if "timer" in spec:
+        objects.append({"name": "RaceTimer", "components": [
+            {"type": "TimeScript", "fields": dict(spec["timer"], timePopUpLabel={"template": "time_bonus_label"})}]})
     player = bike("PlayerCar", "dirtbike", "Player", 1,
                   [{"type": "CarUserControl"}, {"type": "HitWayPoint"},
                    {"type": "NewFeatures", "fields": {
