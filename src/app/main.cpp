@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   double seconds = 0;
   uint32_t seed = 0;
   auto* sceneOpt = app.add_option("--scene", scene, "start in this scene (by name)");
-  auto* levelOpt = app.add_option("--level", level, "start racing level N")->check(CLI::PositiveNumber);
+  // (with neither --scene nor --level the game starts level 1)
+  auto* levelOpt = app.add_option("--level", level, "start racing level N (default 1)")->check(CLI::PositiveNumber);
   sceneOpt->excludes(levelOpt);
   app.add_option("--data-dir", run.dataDir, "folder for the saved progress and the log (default: the per-user data folder)");
   app.add_flag("--headless", run.headless, "run with no window, GL or audio, as fast as the machine allows");
@@ -87,7 +88,9 @@ int main(int argc, char** argv) {
   if (run.contentRoot.empty()) run.contentRoot = FindAssets(argv[0]);
   if (*secondsOpt) run.seconds = seconds;
   if (*seedOpt) run.seed = seed;
-  if (*levelOpt) boot.level = level;
-  run.startScene = *levelOpt ? kelvane::LevelSceneName(level) : scene;
+  // Until the menus exist, the game opens on the first level.
+  if (!*levelOpt && scene.empty()) level = 1;
+  if (*levelOpt || scene.empty()) boot.level = level;
+  run.startScene = boot.level ? kelvane::LevelSceneName(level) : scene;
   return kelvane::RunGame(run, boot);
 }
