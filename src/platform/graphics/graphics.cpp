@@ -189,6 +189,10 @@ void Graphics::Visibility(World& world) {
   std::map<const MeshRenderer*, bool> now;
   for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
     if (!r->enabled()) continue;
+    // Only objects with a component that listens are worth the bounds test.
+    bool listens = false;
+    for (auto& c : r->gameObject().components()) listens = listens || (c->type().phases & kPhaseVisibility);
+    if (!listens) continue;
     const render::Aabb box = r->WorldBounds();
     bool visible = false;
     for (Camera* c : cams)
@@ -215,6 +219,7 @@ void Graphics::Visibility(World& world) {
 
 void Graphics::Render(World& world) {
   render::Renderer& r = *renderer_;
+  if (r.GetBackend() == render::Backend::Null && !shot_) return;  // nothing to see: skip building the frame
   render::Environment env = r.GetEnvironment();
   if (RenderSettings* rs = world.FindObjectOfType<RenderSettings>()) {
     env.sky.zenith = rs->skyZenith;
