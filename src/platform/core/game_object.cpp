@@ -29,6 +29,7 @@ void GameObject::UpdateActiveInHierarchy() {
   const bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    world_->Changed();
     if (live_ && !destroyed_) {
       if (now) {
         world_->Awaken(*this);
@@ -55,6 +56,7 @@ Component* GameObject::AddComponentOfType(const TypeInfo& type, std::unique_ptr<
   raw->type_ = &type;
   raw->order_ = world_->nextOrder_++;
   components_.push_back(std::move(c));
+  world_->Changed();
   world_->AddToPhaseLists(raw);
   if (live_ && activeInHierarchy_ && !destroyed_) world_->ActivateComponent(*raw);
   return raw;

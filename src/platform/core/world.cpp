@@ -49,6 +49,7 @@ GameObject* World::NewObject(std::string name) {
 GameObject* World::CreateObject(std::string name, Transform* parent) {
   GameObject* o = NewObject(std::move(name));
   o->live_ = true;
+  Changed();
   if (parent) o->transform().SetParent(parent, false);
   return o;
 }
@@ -86,6 +87,7 @@ GameObject* World::Instantiate(const TemplateRef& tmpl, const Vec3& position, co
 
 void World::GoLive(const std::vector<GameObject*>& built) {
   for (GameObject* o : built) o->live_ = true;
+  Changed();
   for (GameObject* o : built) o->UpdateActiveInHierarchy();
   // Creation callbacks of every new object before any start.
   for (GameObject* o : built)
@@ -159,6 +161,7 @@ void World::Destroy(GameObject* obj, double delay) {
 }
 
 void World::MarkDestroyed(GameObject& obj) {
+  Changed();
   obj.destroyed_ = true;
   for (auto& c : obj.components_) c->destroyed_ = true;
   for (Transform* t : obj.transform_.children()) MarkDestroyed(t->gameObject());
@@ -166,6 +169,7 @@ void World::MarkDestroyed(GameObject& obj) {
 
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
+  Changed();
   c->destroyed_ = true;
   destroyPending_ = true;  // swept at the end of the frame
 }
@@ -386,6 +390,7 @@ void World::Sweep() {
                    delayed_.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }),
                    objects_.end());
+    Changed();
   }
 }
 

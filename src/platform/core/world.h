@@ -14,6 +14,9 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/contact.h"
@@ -66,18 +69,14 @@ class World {
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (auto& o : objects_)
-      if (o->live_ && !o->destroyed_ && (includeInactive || o->activeInHierarchy()))
-        if (T* t = o->GetComponent<T>()) return t;
-    return nullptr;
+    const std::vector<T*>& all = Cached<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
   }
+  // Every component of type T (or derived) on live objects, in creation order.
+  // The answer is kept until objects, components or activation change.
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
-    std::vector<T*> out;
-    for (auto& o : objects_)
-      if (o->live_ && !o->destroyed_ && (includeInactive || o->activeInHierarchy()))
-        for (T* t : o->GetComponents<T>()) out.push_back(t);
-    return out;
+    return Cached<T>(includeInactive);
   }
   std::vector<GameObject*> roots() const;
   size_t objectCount() const { return objects_.size(); }
@@ -123,6 +122,36 @@ class World {
   void SetStore(std::unique_ptr<Store> s) { store_ = std::move(s); }
 
  private:
+  // Bumped by every change that can alter what FindObjectsOfType answers.
+  void Changed() { ++version_; }
+  template <class T>
+  const std::vector<T*>& Cached(bool includeInactive) const {
+    struct Entry : CacheEntry {
+      std::vector<T*> items;
+    };
+    auto& slot = typeCache_[includeInactive ? 1 : 0][std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<Entry>();
+    auto& e = static_cast<Entry&>(*slot);
+    if (e.version != version_ || !e.filled) {
+      e.items.clear();
+      for (auto& o : objects_)
+        if (o->live_ && !o->destroyed_ && (includeInactive || o->activeInHierarchy()))
+          for (auto& c : o->components_)
+            if (!c->isDestroyed())
+              if (T* t = dynamic_cast<T*>(c.get())) e.items.push_back(t);
+      e.version = version_;
+      e.filled = true;
+    }
+    return e.items;
+  }
+  struct CacheEntry {
+    virtual ~CacheEntry() = default;
+    uint64_t version = 0;
+    bool filled = false;
+  };
+  mutable std::unordered_map<std::type_index, std::unique_ptr<CacheEntry>> typeCache_[2];
+  uint64_t version_ = 1;
+
   friend class GameObject;
   friend class Component;
   friend class Scenes;
