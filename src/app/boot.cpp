@@ -70,13 +70,14 @@ int RunGame(kv::RunOptions run, const BootOptions& boot) {
   const int booted = runner.Boot();  // a content error has been logged to stderr
   if (booted != kv::kExitOk) return booted;
   AutoplayWatch watch;
-  if (boot.autoplay) {
+  const bool replaying = !runner.options().replay.empty();
+  if (boot.autoplay || replaying) {
     kv::GameObject* bike = runner.world().Find("PlayerCar");
     if (!bike) {
       kv::Log("autoplay: the scene has no active PlayerCar");
       return kv::kExitContent;
     }
-    bike->AddComponent<Autopilot>();
+    if (boot.autoplay && !replaying) bike->AddComponent<Autopilot>();
     watch.level = Constant_Init::LevelSelection;
     runner.afterFrame = [&](kv::Runner& r) { return watch.Frame(r, boot.autoplayLimit); };
   }

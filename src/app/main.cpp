@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
   auto* secondsOpt = app.add_option("--seconds", seconds, "quit after S seconds of game time")->check(CLI::NonNegativeNumber);
   auto* seedOpt = app.add_option("--seed", seed, "fix every random draw");
   app.add_flag("--autoplay", boot.autoplay, "the autopilot rides; with --headless, print the race's result line and quit");
+  app.add_option("--record", run.record, "write the race's rider input to FILE when the run ends");
+  app.add_option("--replay", run.replay, "ride the rider input recorded in FILE (run it --headless with the same --seed)");
   app.add_option("--assets", run.contentRoot, "content folder (default: found beside the game)");
   bool windowed = false;
   std::string size;
@@ -80,6 +82,10 @@ int main(int argc, char** argv) {
     }
     run.width = w;
     run.height = h;
+  }
+  if (!run.replay.empty() && !run.headless) {
+    std::cerr << "kelvane: --replay runs --headless (one fixed step a frame)\n\n" << app.help();
+    return kv::kExitUsage;
   }
   if (!run.screenshot.empty() && run.headless) {
     std::cerr << "kelvane: --screenshot needs a renderer: use --offscreen instead of --headless\n\n" << app.help();

@@ -84,3 +84,29 @@ INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Values(1, 2, 3));
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+std::string HashLine(const std::string& out) {
+  const size_t at = out.find("transforms hash: ");
+  return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+}
+
+// A recorded race replayed headless with the same seed ends in the same transforms.
+TEST(Replay, ARecordedRaceReplaysToTheSameHash) {
+  const std::string dir = MakeTempDir("replay");
+  const std::string file = dir + "/race.replay";
+  const ProcessRun recorded =
+      Kelvane("--headless --autoplay --level 2 --seed 11 --record " + file + " --data-dir " + dir + "/a");
+  ASSERT_EQ(recorded.status, 0) << recorded.out;
+  const ProcessRun replayed = Kelvane("--headless --level 2 --seed 11 --replay " + file + " --data-dir " + dir + "/b");
+  ASSERT_EQ(replayed.status, 0) << replayed.out;
+  ASSERT_FALSE(HashLine(recorded.out).empty()) << recorded.out;
+  EXPECT_EQ(HashLine(recorded.out), HashLine(replayed.out));
+  const ProcessRun broken = Kelvane("--headless --level 2 --replay " + dir + "/missing --data-dir " + dir + "/c");
+  EXPECT_NE(broken.status, 0);
+}
+
+}  // namespace
+}  // namespace kvtest

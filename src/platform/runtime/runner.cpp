@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -17,6 +18,8 @@ Runner::Runner(RunOptions options) : options_(std::move(options)), world_(std::m
 Runner::~Runner() {
   // Services go before the world's objects would reach them.
   world_.reset();
+  recorder_.reset();
+  replayPlayer_.reset();
   audio_.reset();
   analytics_.reset();
   ui_.reset();
@@ -29,6 +32,12 @@ Runner::~Runner() {
 }
 
 bool Runner::StartServices() {
+  if (!options_.replay.empty()) {
+    // Ahead of the input service, so each frame's sample is what that frame reads.
+    replayPlayer_ = std::make_unique<ReplayPlayer>();
+    if (!replayPlayer_->Load(options_.replay)) return false;
+    world_->AddSubsystem(replayPlayer_.get());
+  }
   input_ = std::make_unique<Input>();
   if (auto kind = ParsePlatform(options_.platform)) input_->SetPlatform(*kind);
   input_->SetScreenSize(options_.width, options_.height);
@@ -65,6 +74,10 @@ bool Runner::StartServices() {
   const render::Size size = graphics_->screenSize();
   input_->SetScreenSize(size.width, size.height);
   world_->AddSubsystem(input_.get());
+  if (!options_.record.empty()) {
+    recorder_ = std::make_unique<ReplayRecorder>();
+    world_->AddSubsystem(recorder_.get());
+  }
   world_->AddSubsystem(physics_.get());
   world_->AddSubsystem(tweens_.get());
   world_->AddSubsystem(graphics_.get());
@@ -134,6 +147,11 @@ int Runner::Run() {
     }
     world_->Frame(dt);
     if (afterFrame && !afterFrame(*this)) break;
+  }
+  if (recorder_ && !recorder_->Save(options_.record)) return kExitFailure;
+  if (recorder_ || replayPlayer_) {
+    std::printf("transforms hash: %016llx\n", static_cast<unsigned long long>(TransformsHash(*world_)));
+    std::fflush(stdout);
   }
   if (!options_.screenshot.empty() && !graphics_->screenshotTaken()) return kExitFailure;
   return kExitOk;

@@ -14,6 +14,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_system.h"
+#include "platform/runtime/replay.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/ui_system.h"
 
@@ -33,6 +34,8 @@ struct RunOptions {
   int height = 720;                  // pixels
   bool vsync = true;
   std::string platform = "desktop";  // desktop, android or ios: which input paths the game takes
+  std::string record;                // write the run's rider input to this file at the end
+  std::string replay;                // ride this recorded input (headless, one step a frame)
   std::string screenshot;            // write a PNG of the frame at `screenshotAt`
   double screenshotAt = 0;           // seconds of game time
 };
@@ -68,7 +71,9 @@ class Runner {
   RunOptions options_;
   std::unique_ptr<World> world_;
   // Services, in the order they take part in the frame.
+  std::unique_ptr<ReplayPlayer> replayPlayer_;
   std::unique_ptr<Input> input_;
+  std::unique_ptr<ReplayRecorder> recorder_;
   std::unique_ptr<Tweens> tweens_;
   std::unique_ptr<PhysicsSystem> physics_;
   std::unique_ptr<Graphics> graphics_;
