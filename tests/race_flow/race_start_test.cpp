@@ -60,6 +60,14 @@ TEST_F(RaceFlow, TheCountdownRunsTheRaceAtFiveSecondsAndShowsItAtSix) {
   EXPECT_EQ(Monitor::gameStatus, GameStatus::kRacing);
 }
 
+TEST_F(RaceFlow, TheMenusLapSettingDecidesTheLaps) {
+  EXPECT_EQ(Constant_Init::noOfLaps, 1);  // the stored default
+  Monitor::lapCount = 3;
+  kv::GameObject* race = world.CreateObject("Race2");
+  race->AddComponent<kelvane::buttoninput>();
+  EXPECT_EQ(Constant_Init::noOfLaps, 3);
+}
+
 TEST_F(RaceFlow, OvertakesCountAtMostOncePerThreeSeconds) {
   Advance(6.2);
   Constant_Init::playerPosition = 5;

@@ -18,6 +18,8 @@ namespace kelvane {
 // ---------------------------------------------------------------- buttoninput
 
 void buttoninput::Awake() {
+  // The menu's lap setting decides the race's laps (a player who sets 3 laps expects 3).
+  if (Monitor::delegateObject && Monitor::lapCount >= 1) Constant_Init::noOfLaps = Monitor::lapCount;
   Constant_Init::lapCount = 1;
   Constant_Init::playerDistanceCrossed = 0;
   Constant_Init::cPlayerDistanceCrossed = {};
