@@ -52,11 +52,11 @@ def bike(name, template, tag, slot, extra, top_speed=35):
     }
 
 
-def level(spec):
-    n, bikes = spec["level"], spec["bikes"]
-    ko, time, pos = spec["hud"]
+def level(entry):
+    n, bikes = entry["level"], entry["bikes"]
+    ko, time, pos = entry["hud"]
     objects = [
-        {"name": "Track", "components": [{"type": "TrackBuilder", "fields": {"track": spec["track"]}}]},
+        {"name": "Track", "components": [{"type": "TrackBuilder", "fields": {"track": entry["track"]}}]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         {"name": "CameraRig", "components": [{"type": "AutoCam"}],
@@ -66,20 +66,20 @@ def level(spec):
         {"name": "RaceSetup", "components": [
             {"type": "VehicleSelection", "fields": {
                 "atvFlag": False, "dirtbike": ref("PlayerCar"), "autoCamScript": ref("CameraRig"),
-                "total_bikes": bikes, "levelFinishedPointNum": TRACK_FINISH_WAYPOINT[spec["track"]]}},
+                "total_bikes": bikes, "levelFinishedPointNum": TRACK_FINISH_WAYPOINT[entry["track"]]}},
             {"type": "buttoninput"},
             {"type": "buttoninput1", "fields": {
                 "oneNumber": "count_1", "twoNumber": "count_2", "threeNumber": "count_3", "go": "count_go",
                 "ting": "countdown_tick", "tong": "countdown_go"}},
             {"type": "positiontracker1"}]},
     ]
-    if "timer" in spec:
+    if "timer" in entry:
         objects.append({"name": "RaceTimer", "components": [
-            {"type": "TimeScript", "fields": dict(spec["timer"], timePopUpLabel={"template": "time_bonus_label"})}]})
+            {"type": "TimeScript", "fields": dict(entry["timer"], timePopUpLabel={"template": "time_bonus_label"})}]})
     player = bike("PlayerCar", "dirtbike", "Player", 1,
                   [{"type": "CarUserControl"}, {"type": "HitWayPoint"},
                    {"type": "NewFeatures", "fields": {
-                       "selectLevelName": spec["mode"], "jumpButton": spec["jump"],
+                       "selectLevelName": entry["mode"], "jumpButton": entry["jump"],
                        "display_knockOut": ko, "display_Time": time, "display_Position": pos}}])
     player["active"] = False  # the race set-up switches the chosen bike on
     objects.append(player)
@@ -90,7 +90,7 @@ def level(spec):
 
 
 if __name__ == "__main__":
-    for spec in LEVELS:
-        with open("assets/scenes/level_%d.json" % spec["level"], "w", encoding="utf-8") as f:
-            json.dump(level(spec), f, indent=1)
+    for entry in LEVELS:
+        with open("assets/scenes/level_%d.json" % entry["level"], "w", encoding="utf-8") as f:
+            json.dump(level(entry), f, indent=1)
             f.write("\n")
