@@ -78,6 +78,7 @@ def level(entry):
             {"type": "TimeScript", "fields": dict(entry["timer"], timePopUpLabel={"template": "time_bonus_label"})}]})
     player = bike("PlayerCar", "dirtbike", "Player", 1,
                   [{"type": "CarUserControl"}, {"type": "HitWayPoint"},
+                   {"type": "AnimationPlaying", "fields": {"mainCamera": ref("CameraRig")}},
                    {"type": "NewFeatures", "fields": {
                        "selectLevelName": entry["mode"], "jumpButton": entry["jump"],
                        "display_knockOut": ko, "display_Time": time, "display_Position": pos}}])
@@ -85,7 +86,7 @@ def level(entry):
     objects.append(player)
     for i in range(1, bikes):
         objects.append(bike("ComputerCar-%d" % i, "rival_bike_%d" % i, "opponents", i + 1,
-                            [{"type": "CarAIControl"}], top_speed=33 + (i % 3)))
+                            [{"type": "CarAIControl"}, {"type": "AnimationController"}], top_speed=33 + (i % 3)))
     return {"objects": objects}
 
 

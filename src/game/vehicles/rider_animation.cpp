@@ -3,6 +3,8 @@
 #include <string>
 
 #include "game/state/constant_init.h"
+#include "game/vehicles/car_ai_control.h"
+#include "game/vehicles/car_user_control.h"
 #include "platform/anim/animation.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
@@ -189,6 +191,12 @@ void AnimationPlaying::GlideIntroCameras(float dt) {
 }
 
 void AnimationPlaying::Update() {
+  // The bike control on the same object keeps the riding flags.
+  if (const CarUserControl* bike = GetComponent<CarUserControl>()) {
+    ride = bike->ride, wheelie = bike->wheelie, jumpFlagSpeed = bike->jumpFlagSpeed, riding2 = bike->riding2;
+    frontBreak = bike->frontBreak, onGround = bike->onGround, stuntFlag = bike->stuntFlag, st = bike->st;
+    inputSteer = bike->inputSteer, forwardSteer = bike->forwardSteer;
+  }
   const int32_t state = Constant_Init::gameState;
   const float dt = static_cast<float>(time().deltaTime);
 
@@ -289,6 +297,11 @@ kv::Routine AnimationController::Jump() {
 }
 
 void AnimationController::Update() {
+  // The rider's driver on the same object keeps these flags.
+  if (const CarAIControl* driver = GetComponent<CarAIControl>()) {
+    inputSteer = driver->inputSteer, riding2 = driver->riding2;
+    stand = stand || driver->stand;
+  }
   if (Constant_Init::gameState == GameState::kRacing && !gameStarted) {
     gameStarted = true;
     clips_.FadeTo("RIDING");
