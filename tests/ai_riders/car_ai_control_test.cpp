@@ -16,6 +16,7 @@
 #include "game/vehicles/kit/car_controller.h"
 #include "game/vehicles/kit/waypoint_circuit.h"
 #include "platform/core/game_object.h"
+#include "scenarios/flat_ground.h"
 #include "platform/physics/components.h"
 #include "platform/physics/physics_system.h"
 #include "support/game_harness.h"
@@ -33,18 +34,8 @@ class AiTrackGround : public kv::Component {
     f.Add("cells", &AiTrackGround::cells);
   }
   void Awake() override {
-    std::vector<kv::Vec3> v;
-    std::vector<uint32_t> idx;
-    const float step = 2.0f * half / static_cast<float>(cells);
-    for (int j = 0; j <= cells; ++j)
-      for (int i = 0; i <= cells; ++i) v.emplace_back(-half + step * i, 0.0f, -half + step * j);
-    const uint32_t row = static_cast<uint32_t>(cells) + 1;
-    for (uint32_t j = 0; j < static_cast<uint32_t>(cells); ++j)
-      for (uint32_t i = 0; i < static_cast<uint32_t>(cells); ++i) {
-        const uint32_t a = j * row + i, b = a + 1, c = a + row, d = c + 1;
-        idx.insert(idx.end(), {a, c, b, b, c, d});
-      }
-    GetComponent<kv::MeshCollider>()->SetMesh(std::move(v), std::move(idx));
+    kvscenario::GridMesh g = kvscenario::FlatGrid(half, cells);
+    GetComponent<kv::MeshCollider>()->SetMesh(std::move(g.positions), std::move(g.indices));
   }
 };
 KV_REGISTER_COMPONENT(AiTrackGround)

@@ -9,6 +9,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/components.h"
 #include "platform/physics/physics_system.h"
+#include "scenarios/flat_ground.h"
 #include "support/harness.h"
 
 namespace kvtest {
@@ -33,19 +34,9 @@ class PhysicsTest : public WorldTest {
   kv::MeshCollider* Ground(float half, int cells) {
     kv::GameObject* o = world.CreateObject("Ground");
     o->SetTag("Ground");
-    std::vector<kv::Vec3> v;
-    std::vector<uint32_t> idx;
-    const float step = 2.0f * half / static_cast<float>(cells);
-    for (int j = 0; j <= cells; ++j)
-      for (int i = 0; i <= cells; ++i) v.emplace_back(-half + step * i, 0.0f, -half + step * j);
-    const uint32_t row = static_cast<uint32_t>(cells) + 1;
-    for (uint32_t j = 0; j < static_cast<uint32_t>(cells); ++j)
-      for (uint32_t i = 0; i < static_cast<uint32_t>(cells); ++i) {
-        const uint32_t a = j * row + i, b = a + 1, c = a + row, d = c + 1;
-        idx.insert(idx.end(), {a, c, b, b, c, d});
-      }
+    kvscenario::GridMesh g = kvscenario::FlatGrid(half, cells);
     auto* mesh = o->AddComponent<kv::MeshCollider>();
-    mesh->SetMesh(std::move(v), std::move(idx));
+    mesh->SetMesh(std::move(g.positions), std::move(g.indices));
     return mesh;
   }
 

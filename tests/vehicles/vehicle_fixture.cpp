@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/game_object.h"
+#include "scenarios/flat_ground.h"
 
 namespace kvtest {
 
@@ -12,18 +13,8 @@ void FlatGroundMesh::Reflect(kv::Fields<FlatGroundMesh>& f) {
 }
 
 void FlatGroundMesh::Awake() {
-  std::vector<kv::Vec3> v;
-  std::vector<uint32_t> idx;
-  const float step = 2.0f * half / static_cast<float>(cells);
-  for (int j = 0; j <= cells; ++j)
-    for (int i = 0; i <= cells; ++i) v.emplace_back(-half + step * i, 0.0f, -half + step * j);
-  const uint32_t row = static_cast<uint32_t>(cells) + 1;
-  for (uint32_t j = 0; j < static_cast<uint32_t>(cells); ++j)
-    for (uint32_t i = 0; i < static_cast<uint32_t>(cells); ++i) {
-      const uint32_t a = j * row + i, b = a + 1, c = a + row, d = c + 1;
-      idx.insert(idx.end(), {a, c, b, b, c, d});  // counter-clockwise from above
-    }
-  GetComponent<kv::MeshCollider>()->SetMesh(std::move(v), std::move(idx));
+  kvscenario::GridMesh g = kvscenario::FlatGrid(half, cells);
+  GetComponent<kv::MeshCollider>()->SetMesh(std::move(g.positions), std::move(g.indices));
 }
 
 void TestRider::Reflect(kv::Fields<TestRider>& f) {
