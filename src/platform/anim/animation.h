@@ -80,7 +80,8 @@ class AnimationState {
   float fadeTo_ = 0;            // weight at its end
   double fadeLength_ = 0;       // seconds
   double fadeElapsed_ = 0;      // seconds
-  std::vector<int> partSlots_;  // per part of the clip: index of its binding, -1 if missing
+  std::vector<int> partSlots_;     // per part of the clip: index of its binding, -1 if missing
+  std::vector<int> partOfSlot_;    // per binding (as many as existed at binding): the clip's part, -1 if none
 };
 
 class Animation : public Component {
@@ -130,6 +131,8 @@ class Animation : public Component {
     Vec3 basePosition{0};
     Quat baseRotation{1, 0, 0, 0};
     Vec3 baseScale{1};
+    Transform* part = nullptr;  // the part found for `path` while the world's version was `partVersion`
+    uint64_t partVersion = 0;
   };
   void EnsureLoaded();
   AnimationState* Find(std::string_view name) const;

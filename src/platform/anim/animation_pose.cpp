@@ -5,6 +5,7 @@
 #include "platform/anim/animation.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/world.h"
 
 namespace kv {
 namespace {
@@ -31,7 +32,7 @@ struct Mix {
   }
   void ApplyRot(Quat& q) const {
     if (weight <= 0) return;
-    q = glm::normalize(glm::slerp(q, glm::normalize(rot), std::min(weight, 1.0f)));
+    q = weight >= 1 ? glm::normalize(rot) : glm::normalize(glm::slerp(q, glm::normalize(rot), weight));
   }
 };
 
@@ -70,6 +71,9 @@ void Animation::BindState(AnimationState& s) {
     b.scale |= !p.scale.empty();
     s.partSlots_.push_back(slot);
   }
+  s.partOfSlot_.assign(bindings_.size(), -1);
+  for (size_t i = 0; i < s.partSlots_.size(); ++i)
+    if (s.partSlots_[i] >= 0) s.partOfSlot_[static_cast<size_t>(s.partSlots_[i])] = static_cast<int>(i);
   if (!missing.empty())
     Log("animation on '" + gameObject().path() + "': clip '" + s.name() + "' skips parts the model lacks: " + missing);
 }
@@ -106,15 +110,19 @@ void Animation::WritePose() {
   auto sampleTime = [](const AnimationState* s) { return WrapTime(s->time(), s->length(), s->wrapMode); };
   // The curves of a state for a binding, or null.
   auto curvesOf = [](const AnimationState* s, size_t binding) -> const PartCurves* {
-    for (size_t i = 0; i < s->partSlots_.size(); ++i)
-      if (s->partSlots_[i] == static_cast<int>(binding)) return &s->clip().parts()[i];
-    return nullptr;
+    if (binding >= s->partOfSlot_.size() || s->partOfSlot_[binding] < 0) return nullptr;
+    return &s->clip().parts()[static_cast<size_t>(s->partOfSlot_[binding])];
   };
 
+  const uint64_t version = world().version();
   for (size_t bi = 0; bi < bindings_.size(); ++bi) {
-    const Binding& b = bindings_[bi];
+    Binding& b = bindings_[bi];
     if (!b.found || !(b.position || b.rotation || b.scale)) continue;
-    Transform* part = PartOf(transform(), b.path);
+    if (b.partVersion != version) {  // objects or the hierarchy changed: look the part up again
+      b.part = PartOf(transform(), b.path);
+      b.partVersion = version;
+    }
+    Transform* part = b.part;
     if (!part) continue;  // taken off the model since binding
     Vec3 pos = b.basePosition, scale = b.baseScale;
     Quat rot = b.baseRotation;
@@ -145,7 +153,7 @@ void Animation::WritePose() {
       if (!c->position.empty()) pos += (c->position.Sample(t) - c->position.first()) * w;
       if (!c->rotation.empty()) {
         const Quat delta = glm::inverse(c->rotation.first()) * c->rotation.Sample(t);
-        rot = glm::normalize(rot * glm::slerp(Quat(1, 0, 0, 0), delta, w));
+        rot = glm::normalize(rot * (w >= 1 ? delta : glm::slerp(Quat(1, 0, 0, 0), delta, w)));
       }
       if (!c->scale.empty()) scale *= glm::mix(Vec3(1), c->scale.Sample(t) / c->scale.first(), w);
     }

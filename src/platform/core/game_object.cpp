@@ -22,7 +22,10 @@ void GameObject::SetActive(bool on) {
   UpdateActiveInHierarchy();
 }
 
-void GameObject::OnParentChanged() { UpdateActiveInHierarchy(); }
+void GameObject::OnParentChanged() {
+  world_->Changed();
+  UpdateActiveInHierarchy();
+}
 
 void GameObject::UpdateActiveInHierarchy() {
   const Transform* p = transform_.parent();

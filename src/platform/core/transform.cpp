@@ -9,20 +9,45 @@
 
 namespace kv {
 
+namespace {
+uint64_t nextStamp = 0;  // a cache key only: never part of the game's state
+}  // namespace
+
+const Transform& Transform::Refresh() const {
+  const Transform* p = parent_ ? &parent_->Refresh() : nullptr;
+  if (cacheValid_ && cachedParent_ == p && (!p || parentStamp_ == p->stamp_)) return *this;
+  const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1.0f), localScale_);
+  if (p) {
+    worldMatrix_ = p->worldMatrix_ * local;
+    worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
+    worldScale_ = p->worldScale_ * localScale_;
+    parentStamp_ = p->stamp_;
+  } else {
+    worldMatrix_ = local;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  cachedParent_ = p;
+  cacheValid_ = true;
+  stamp_ = ++nextStamp;
+  return *this;
+}
+
 Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  return parent_ ? Vec3(Refresh().worldMatrix_[3]) : localPosition_;
 }
 
 void Transform::SetPosition(const Vec3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  cacheValid_ = false;
 }
 
-Quat Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
-}
+Quat Transform::rotation() const { return parent_ ? Refresh().worldRotation_ : localRotation_; }
 
 void Transform::SetRotation(const Quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  cacheValid_ = false;
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -30,9 +55,7 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
   SetRotation(q);
 }
 
-Vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
+Vec3 Transform::lossyScale() const { return parent_ ? Refresh().worldScale_ : localScale_; }
 
 void Transform::LookAt(const Vec3& target, const Vec3& upHint) {
   const Vec3 dir = target - position();
@@ -52,6 +75,7 @@ void Transform::Rotate(const Vec3& eulerDeg, Space space) {
   const Quat r = math::FromEuler(eulerDeg);
   if (space == Space::kSelf) {
     localRotation_ = glm::normalize(localRotation_ * r);
+    cacheValid_ = false;
   } else {
     SetRotation(r * rotation());
   }
@@ -63,11 +87,7 @@ void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees)
   SetRotation(r * rotation());
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
-}
+Mat4 Transform::localToWorldMatrix() const { return Refresh().worldMatrix_; }
 
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
@@ -100,6 +120,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetRotation(r);
     const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
     localScale_ = Vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z);
+    cacheValid_ = false;
   }
   owner_->OnParentChanged();
 }

@@ -1,7 +1,9 @@
 // A node of the transform hierarchy: local position, rotation and scale under
-// an optional parent. World values are computed through the parents.
+// an optional parent. World values are computed through the parents and
+// cached until something on the way up changes.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -23,13 +25,25 @@ class Transform {
 
   // Local values, relative to the parent (in world units and degrees).
   const Vec3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    cacheValid_ = false;
+  }
   const Quat& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    cacheValid_ = false;
+  }
   const Vec3& localScale() const { return localScale_; }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    cacheValid_ = false;
+  }
   Vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
-  void SetLocalEulerAngles(const Vec3& deg) { localRotation_ = math::FromEuler(deg); }
+  void SetLocalEulerAngles(const Vec3& deg) {
+    localRotation_ = math::FromEuler(deg);
+    cacheValid_ = false;
+  }
 
   // World values.
   Vec3 position() const;
@@ -81,6 +95,9 @@ class Transform {
   friend class World;
   friend class SceneBuilder;
   void DetachFromParent();
+  // Brings the cached world matrix and rotation up to date with this node's
+  // local values and its parents' caches, and returns this node.
+  const Transform& Refresh() const;
 
   GameObject* owner_;
   Vec3 localPosition_{0, 0, 0};
@@ -88,6 +105,18 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+
+  // World values cached until a local value here or a parent's world value
+  // changes. A parent's change is seen through its stamp, which is new (and
+  // unique across all transforms) each time its cache is recomputed; so a
+  // query walks up the parents but multiplies only where something moved.
+  mutable Mat4 worldMatrix_{1.0f};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1, 1, 1};
+  mutable uint64_t stamp_ = 0;
+  mutable uint64_t parentStamp_ = 0;
+  mutable const Transform* cachedParent_ = nullptr;
+  mutable bool cacheValid_ = false;
 };
 
 }  // namespace kv

@@ -116,6 +116,11 @@ class World {
   // ---- scenes ----
   Scenes& scenes() { return *scenes_; }
 
+  // Changes whenever objects or components come or go, turn active or
+  // inactive, or change parents: a pointer found by name or type while it
+  // stays the same is still good.
+  uint64_t version() const { return version_; }
+
   // ---- services ----
   // The persistent store (a memory store until one is set).
   Store& store() { return *store_; }

@@ -186,13 +186,21 @@ void Graphics::Visibility(World& world) {
   for (Camera* c : world.FindObjectsOfType<Camera>())
     if (c->enabled()) cams.push_back(c);
   const render::Size size = screenSize();
-  std::map<const MeshRenderer*, bool> now;
-  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+  // Only objects with a component that listens are worth the bounds test;
+  // which those are changes only when objects or components do.
+  if (listeningVersion_ != world.version()) {
+    listening_.clear();
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+      bool listens = false;
+      for (auto& c : r->gameObject().components()) listens = listens || (c->type().phases & kPhaseVisibility);
+      if (listens) listening_.push_back(r);
+    }
+    listeningVersion_ = world.version();
+  }
+  std::unordered_map<const MeshRenderer*, bool> now;
+  now.reserve(listening_.size());
+  for (MeshRenderer* r : listening_) {
     if (!r->enabled()) continue;
-    // Only objects with a component that listens are worth the bounds test.
-    bool listens = false;
-    for (auto& c : r->gameObject().components()) listens = listens || (c->type().phases & kPhaseVisibility);
-    if (!listens) continue;
     const render::Aabb box = r->WorldBounds();
     bool visible = false;
     for (Camera* c : cams)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/core/subsystem.h"
 #include "platform/render/renderer.h"
@@ -70,7 +71,9 @@ class Graphics : public Subsystem {
   std::map<std::string, render::MaterialId, std::less<>> materials_;
   bool libraryLoaded_ = false;
   std::vector<std::function<void(render::Renderer&)>> overlays_;
-  std::map<const MeshRenderer*, bool> seen_;  // last visibility per renderer
+  std::unordered_map<const MeshRenderer*, bool> seen_;  // last visibility per renderer
+  std::vector<MeshRenderer*> listening_;  // renderers whose objects take visibility hooks
+  uint64_t listeningVersion_ = 0;         // the world's version when listening_ was gathered
   struct Shot {
     std::string path;
     double at;

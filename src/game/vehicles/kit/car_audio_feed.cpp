@@ -20,10 +20,8 @@ bool ReadBikeController(kv::GameObject& bike, EngineSoundInput& out) {
   out.throttle = cc->AccelInput;
   out.forwardSlip = 0;
   out.sidewaysSlip = 0;
-  kv::Rigidbody* body = cc->rigidbody() ? cc->rigidbody() : cc->gameObject().GetComponentInParent<kv::Rigidbody>();
-  kv::GameObject& chassis = body ? body->gameObject() : cc->gameObject();
   kv::WheelHit hit;
-  for (const kv::WheelCollider* wheel : chassis.GetComponentsInChildren<kv::WheelCollider>()) {
+  for (const kv::WheelCollider* wheel : cc->wheels()) {
     if (!wheel->isActiveAndEnabled() || !wheel->GetGroundHit(hit)) continue;
     out.forwardSlip = std::max(out.forwardSlip, std::fabs(hit.forwardSlip));
     out.sidewaysSlip = std::max(out.sidewaysSlip, std::fabs(hit.sidewaysSlip));

@@ -67,6 +67,7 @@ class CarController : public kv::Component, public CarSettings {
   kv::Rigidbody* rigidbody() const { return rb_; }
   const std::vector<kv::WheelCollider*>& steeringWheels() const { return front_; }
   const std::vector<kv::WheelCollider*>& drivenWheels() const { return rear_; }
+  const std::vector<kv::WheelCollider*>& wheels() const { return all_; }  // every wheel, found at start
   bool IsGrounded() const;                     // a wheel is on the ground
   float steerAngle() const { return steer_; }  // degrees of the front wheel now, + right
   float leanNow() const { return lean_; }      // degrees the model leans now, + right
