@@ -1,6 +1,8 @@
 #include "app/boot.h"
 
 #include "game/art/procedural_art.h"
+#include "game/crashes/hit_walls.h"
+#include "game/crashes/respawn_player.h"
 #include "game/race/monitor.h"
 #include "game/state/keys.h"
 #include "game/vehicles/autopilot.h"
@@ -32,6 +34,7 @@ struct AutoplayWatch {
   int state = 0, place = 0, raceTime = 0;
   bool Frame(kv::Runner& r, double limit) {
     kv::World& w = r.world();
+    if (Constant_Init::gameState == GameState::kCrashed) Continue(w);
     const int gs = Constant_Init::gameState;
     if (!decided && (gs == GameState::kWon || gs == GameState::kLost)) {
       decided = true;
@@ -57,6 +60,15 @@ struct AutoplayWatch {
     return true;
   }
   bool failed = false;
+
+  // After a crash the rider goes on at once, as a player tapping continue on
+  // the crash alert would (the same rule when recording and replaying).
+  static void Continue(kv::World& w) {
+    Constant_Init::gameState = GameState::kRacing;
+    if (HitWalls::instance) HitWalls::instance->got_hit = HitWalls::instance->crashed = true;
+    if (RespawnPlayer::instance) RespawnPlayer::instance->respawn = true;
+    w.time().timeScale = 1;
+  }
 };
 }  // namespace
 

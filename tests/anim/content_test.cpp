@@ -81,10 +81,16 @@ TEST_F(BikeTemplates, EveryBikeLoadsWithItsPartsEffectsAndMaterials) {
     EXPECT_FALSE(bodyMesh->materials.empty());
     EXPECT_TRUE(graphics.Material("burnt"));
 
-    // Only looks here: the physics set-up is added around the template.
+    // Only looks here: the physics set-up is added around the template. A
+    // computer rider's body also reports whether it is seen.
     kv::render::Aabb box{kv::Vec3(1e9f), kv::Vec3(-1e9f)};
+    const bool rival = std::string(name).rfind("rival_bike_", 0) == 0;
     for (const kv::Component* c : bike->GetComponentsInChildren<kv::Component>(true)) {
       const std::string type = c->type().name;
+      if (type == "EnemyVisibility") {
+        EXPECT_TRUE(rival && &c->gameObject() == &body->gameObject()) << name;
+        continue;
+      }
       EXPECT_TRUE(type == "MeshRenderer" || type == "ParticleEffect" || type == "Animation") << type;
     }
     for (kv::MeshRenderer* m : bike->GetComponentsInChildren<kv::MeshRenderer>()) {

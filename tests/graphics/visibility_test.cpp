@@ -42,5 +42,22 @@ TEST_F(Visibility, ObjectsEnteringAndLeavingTheViewAreToldOnce) {
   EXPECT_EQ(w->seen, 3);
 }
 
+TEST_F(Visibility, ARendererAnswersWhetherACameraSeesItNow) {
+  kv::GameObject* cam = world.CreateObject("Main Camera");
+  auto* camera = cam->AddComponent<kv::Camera>();
+  kv::GameObject* box = world.CreateObject("box");
+  auto* r = box->AddComponent<kv::MeshRenderer>();
+  box->transform().SetPosition({0, 0, 10});
+  EXPECT_TRUE(r->isVisible());  // no frame needed
+  box->transform().SetPosition({0, 0, -10});
+  EXPECT_FALSE(r->isVisible());
+  box->transform().SetPosition({0, 0, 10});
+  camera->SetEnabled(false);
+  EXPECT_FALSE(r->isVisible());
+  camera->SetEnabled(true);
+  r->SetEnabled(false);
+  EXPECT_FALSE(r->isVisible());
+}
+
 }  // namespace
 }  // namespace kvtest

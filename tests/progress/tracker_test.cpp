@@ -18,10 +18,11 @@ using kelvane::Constant_Init;
 using kelvane::HitWayPoint;
 
 struct FakeRecovery : kv::Component, kelvane::PlayerRecovery {
-  bool isCrashed = false, canRespawn = true;
+  bool crashed = false, respawnFree = true;
   int requests = 0;
-  bool crashed() const override { return isCrashed; }
-  bool checkRespawn() const override { return canRespawn; }
+  bool isCrashed() const override { return crashed; }
+  bool cameraShake() const override { return false; }
+  bool canRespawn() const override { return respawnFree; }
   void RequestRespawn() override { ++requests; }
 };
 
@@ -99,15 +100,19 @@ TEST_F(Tracker, TheWarningWaitsEightSecondsAndStartsOnlyBeyondTwentyBack) {
 TEST_F(Tracker, RecoveringInTimeOrACrashMeansNoPutBack) {
   RideTo(100, 1.0);
   Advance(8.0);
-  recovery->isCrashed = true;
+  recovery->crashed = true;
   RideTo(60, 0.5);
   EXPECT_TRUE(tracker->blinkWrongWay);  // no warning during a crash
-  recovery->isCrashed = false;
+  recovery->crashed = false;
   Frames(1);
   EXPECT_FALSE(tracker->blinkWrongWay);
+  kelvane::Monitor::gameStatus = kelvane::GameStatus::kRacing;
   RideTo(130, 1.5);  // pushes the best progress more than 20 further within 3 s
-  Advance(2.0);
+  Advance(0.6);
+  EXPECT_EQ(kelvane::Monitor::gameStatus, kelvane::GameStatus::kDoorsClosed);
+  Advance(1.0);
   EXPECT_EQ(recovery->requests, 0);
+  EXPECT_EQ(kelvane::Monitor::gameStatus, kelvane::GameStatus::kRacing);  // no put-back: the doors open again
 }
 
 TEST_F(Tracker, LeavingAWayPointWallKeepsOnWayForASecond) {

@@ -106,6 +106,7 @@ TEST_F(MonitorTest, AlertStatusesDriveTheLoadingScreenAndThePopUps) {
 TEST_F(MonitorTest, TheFirstAlertIsAtFullScaleInTheSameFrameWhilePaused) {
   world.time().timeScale = 0.001;
   Monitor::gameStatus = GameStatus::kPaused;
+  Frames(1);  // the pause menu is up (its buttons clear the alert status as they first start)
   Monitor::alertStatus = AlertStatus::kShowFirst;
   Frames(1);
   EXPECT_EQ(Monitor::alertStatus, AlertStatus::kFirstUp);

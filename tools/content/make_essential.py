@@ -51,12 +51,29 @@ def panel(name, title, pos=(0, 0), size=(560, 380), children=(), color="#16203ae
                children=kids)
 
 
-def button(name, caption, pos, size=(220, 64), color="#ff7a1a"):
-    return obj(name, rect(pos=pos, size=size), image(color, panel=True, border=2, radius=18, shadow=6),
-               children=[label("Caption", caption, 28, True, stretch=True)])
+def held(color):
+    """The colour a numbered button is tinted while held: its own, lightened."""
+    rgb = [int(color[i:i + 2], 16) for i in (1, 3, 5)]
+    light = "".join("%02x" % (c + (255 - c) * 35 // 100) for c in rgb)
+    return "#" + light + (color[7:9] if len(color) > 7 else "")
+
+
+def responder(number, color):
+    """A numbered button (see ButtonResponder): 3 home, 4 look-back, 5 pause,
+    6 resume, 7 restart, 8 next level, 11 jump, 100 close the alert."""
+    return {"type": "ButtonResponder", "fields": {"buttonNumber": number, "heldColor": held(color)}}
+
+
+def button(name, caption, pos, size=(220, 64), color="#ff7a1a", number=None):
+    comps = [rect(pos=pos, size=size), image(color, panel=True, border=2, radius=18, shadow=6)]
+    if number is not None:
+        comps.append(responder(number, color))
+    return obj(name, *comps, children=[label("Caption", caption, 28, True, stretch=True)])
 
 
 def hud():
+    # The numbered buttons hit-test a rectangle centred on their position, so
+    # they keep the centre pivot and are placed by their centres.
     return obj("GameplayInterface", rect(stretch=True), children=[
         obj("PositionPanel", rect(anchor=(0, 1), pivot=(0, 1), pos=(20, -20), size=(260, 84)),
             image("#16203ac0", panel=True, border=2, radius=16, shadow=6), children=[
@@ -69,13 +86,17 @@ def hud():
         label("DisTime", "", 26, True, align=5, pos=(-24, -220), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
         label("DisKnockOut", "", 26, True, align=5, pos=(-24, -130), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
         label("DisPosition", "", 26, True, align=5, pos=(-24, -175), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
-        obj("PauseButton", rect(anchor=(1, 1), pivot=(1, 1), pos=(-20, -20), size=(84, 84)),
-            image("#16203ac0", panel=True, border=2, radius=42, shadow=6), children=[
+        obj("PauseButton", rect(anchor=(1, 1), pivot=(0.5, 0.5), pos=(-62, -62), size=(84, 84)),
+            image("#16203ac0", panel=True, border=2, radius=42, shadow=6), responder(5, "#16203ac0"), children=[
                 obj("BarLeft", rect(pos=(-11, 0), size=(12, 36)), image("#ffffff")),
                 obj("BarRight", rect(pos=(11, 0), size=(12, 36)), image("#ffffff"))]),
-        obj("JumpButton", rect(anchor=(1, 0), pivot=(1, 0), pos=(-40, 40), size=(150, 150)),
-            {"type": "RawImage", "fields": {"color": "#21c7b0f0", "texture": "disc"}}, children=[
+        obj("JumpButton", rect(anchor=(1, 0), pivot=(0.5, 0.5), pos=(-115, 115), size=(150, 150)),
+            {"type": "RawImage", "fields": {"color": "#21c7b0f0", "texture": "disc"}},
+            {"type": "ButtonResponder", "fields": {"buttonNumber": 11}}, children=[
                 label("JumpCaption", "JUMP", 32, True, stretch=True)]),
+        obj("LookBackButton", rect(anchor=(1, 0), pivot=(0.5, 0.5), pos=(-95, 265), size=(110, 110)),
+            image("#16203ac0", panel=True, border=2, radius=55, shadow=6), responder(4, "#16203ac0"), children=[
+                label("LookBackCaption", "REAR", 26, True, stretch=True)]),
         obj("BrakeButton", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 40), size=(150, 150)),
             image("#f03e3ee0", panel=True, border=3, radius=75, shadow=8), children=[
                 label("BrakeCaption", "BRAKE", 30, True, stretch=True)]),
@@ -101,32 +122,33 @@ def essential():
             "textDisPosition": {"ref": "Overlay/GameplayInterface/DisPosition"},
             "confettiCentre": {"template": "confetti_centre"},
             "confettiSides": {"template": "confetti_side"}}},
+        {"type": "FocusPause"},
         children=[
             hud(),
             label("WrongWay", "WRONG WAY!", 72, True, "#f03e3e", pos=(0, 120), size=(800, 100)),
             obj("BlackBg", rect(**full), image("#000000a0")),
             panel("PauseMenu", "Paused", children=[
-                button("Resume", "Resume", (0, 40)), button("Restart", "Restart", (0, -40), color="#2f80ed"),
-                button("Home", "Home", (0, -120), color="#9b5de5")]),
+                button("Resume", "Resume", (0, 40), number=6), button("Restart", "Restart", (0, -40), color="#2f80ed", number=7),
+                button("Home", "Home", (0, -120), color="#9b5de5", number=3)]),
             panel("GameWinMenu", "You Win!", color="#1d6b3ae8", children=[
                 obj("Star1", rect(pos=(-90, 40), size=(76, 76)), {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "star"}}),
                 obj("Star2", rect(pos=(0, 50), size=(90, 90)), {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "star"}}),
                 obj("Star3", rect(pos=(90, 40), size=(76, 76)), {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "star"}}),
                 label("Result", "Time 00:00:00", 30, True, pos=(0, -30), size=(480, 40)),
-                button("Next", "Next", (120, -130), size=(200, 64)),
-                button("Replay", "Replay", (-120, -130), size=(200, 64), color="#2f80ed")]),
+                button("Next", "Next", (120, -130), size=(200, 64), number=8),
+                button("Replay", "Replay", (-120, -130), size=(200, 64), color="#2f80ed", number=7)]),
             panel("GameLooseMenu", "You Lose", color="#6b1d24e8", children=[
                 label("Result", "Better luck next time", 30, True, pos=(0, 20), size=(480, 40)),
-                button("Retry", "Retry", (120, -110), size=(200, 64)),
-                button("Home", "Home", (-120, -110), size=(200, 64), color="#9b5de5")]),
+                button("Retry", "Retry", (120, -110), size=(200, 64), number=7),
+                button("Home", "Home", (-120, -110), size=(200, 64), color="#9b5de5", number=3)]),
             panel("ResponseAlert", "Notice", size=(620, 320), children=[
                 label("Heading", "", 32, True, pos=(0, 30), size=(560, 40)),
                 label("Description", "", 26, pos=(0, -30), size=(560, 80)),
-                button("Ok", "OK", (0, -110))]),
+                button("Ok", "OK", (0, -110), number=100)]),
             panel("ResponseAlert222", "Locked", size=(620, 320), children=[
                 label("Heading", "", 32, True, pos=(0, 30), size=(560, 40)),
                 label("Description", "", 26, pos=(0, -30), size=(560, 80)),
-                button("Ok", "OK", (0, -110))]),
+                button("Ok", "OK", (0, -110), number=100)]),
             obj("LeftFrame", rect(anchor=(0.5, 0.5), pivot=(1, 0.5), size=(640, 720)), image("#2b2d36"),
                 children=[obj("Stripe", rect(anchor=(1, 0.5), pivot=(1, 0.5), size=(18, 720)), image("#ffcb2e"))]),
             obj("RightFrame", rect(anchor=(0.5, 0.5), pivot=(0, 0.5), size=(640, 720)), image("#2b2d36"),

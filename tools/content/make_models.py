@@ -703,6 +703,14 @@ RIVALS = [  # paint, trim, number, suit, suit trim, helmet, helmet trim, boots
 ]
 
 
+def reports_visibility(model):
+    """A computer rider's model: its "Body" tells the rider when it leaves and enters the view."""
+    for part in model["children"]:
+        if part["name"] == "Body":
+            part["components"].append({"type": "EnemyVisibility"})
+    return model
+
+
 def models():
     out = {
         "dirtbike": dirtbike("dirtbike", "orange", "charcoal", 1, "blue", "orange", "orange", "white", "white"),
@@ -710,7 +718,7 @@ def models():
     }
     for i, r in enumerate(RIVALS):
         name = "rival_bike_%d" % (i + 1)
-        out[name] = dirtbike(name, *r)
+        out[name] = reports_visibility(dirtbike(name, *r))
     return out
 
 

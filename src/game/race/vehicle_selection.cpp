@@ -1,5 +1,6 @@
 #include "game/race/vehicle_selection.h"
 
+#include "game/camera/camera_control.h"
 #include "game/race/monitor.h"
 #include "game/state/constant_init.h"
 #include "game/track/finish.h"
@@ -15,6 +16,7 @@ void VehicleSelection::Reflect(kv::Fields<VehicleSelection>& f) {
       .Add("atv", &VehicleSelection::atv)
       .Add("dirtbike", &VehicleSelection::dirtbike)
       .Add("autoCamScript", &VehicleSelection::autoCamScript)
+      .Add("cameraControlScript", &VehicleSelection::cameraControlScript)
       .Add("finishScript", &VehicleSelection::finishScript)
       .Add("total_bikes", &VehicleSelection::total_bikes)
       .Add("levelFinishedPointNum", &VehicleSelection::levelFinishedPointNum);
@@ -34,6 +36,7 @@ void VehicleSelection::Awake() {
   chosen->SetActive(true);
   carUserScript = chosen->GetComponent<CarUserControl>();
   if (autoCamScript) autoCamScript->SetTarget(&chosen->transform());
+  if (cameraControlScript) cameraControlScript->carUserScript = carUserScript;
   if (finishScript) finishScript->player = carUserScript;
 }
 

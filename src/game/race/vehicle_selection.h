@@ -1,6 +1,6 @@
 // A level's race set-up: which of the player's two bikes rides, how many
 // bikes race, where a lap ends, and the wiring of the chosen bike to the
-// follow camera and the finish banner. A level started on its own loads
+// follow camera, the race camera and the finish banner. A level started on its own loads
 // the shared overlay first.
 #pragma once
 
@@ -14,6 +14,7 @@ class GameObject;
 namespace kelvane {
 
 class AutoCam;
+class CameraControl;
 class CarUserControl;
 class Finish;
 
@@ -24,6 +25,7 @@ class VehicleSelection : public kv::Component {
   kv::GameObject* atv = nullptr;
   kv::GameObject* dirtbike = nullptr;
   AutoCam* autoCamScript = nullptr;       // the follow camera rig
+  CameraControl* cameraControlScript = nullptr;  // the race camera: gets the chosen bike's control
   CarUserControl* carUserScript = nullptr;  // set here: the chosen bike's control
   Finish* finishScript = nullptr;         // the finish banner swap
   int32_t total_bikes = 5;                // bikes in the race, the player's included

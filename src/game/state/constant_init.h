@@ -51,4 +51,12 @@ struct Constant_Init {
   static void Reset();
 };
 
+// Whether a rider `progress` world units into the race is in the last half
+// lap of it. The finish volume sits on the start line, which the grid lies
+// behind and every lap crosses: only there does it finish the race.
+inline bool InLastHalfLap(float progress) {
+  return Constant_Init::TotalTrackLength > 0 &&
+         progress >= Constant_Init::TotalTrackLength * (static_cast<float>(Constant_Init::noOfLaps) - 0.5f);
+}
+
 }  // namespace kelvane

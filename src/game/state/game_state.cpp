@@ -1,12 +1,17 @@
 #include "game/state/game_state.h"
 
+#include "game/camera/camera_control.h"
 #include "game/state/car_user_control_state.h"
 #include "game/state/constant_init.h"
 #include "game/state/monitor_state.h"
 #include "game/localization/strings.h"
 #include "game/audio/music_player.h"
+#include "game/crashes/dummy.h"
+#include "game/crashes/hit_walls.h"
+#include "game/crashes/respawn_player.h"
 #include "game/race/new_features.h"
 #include "game/race/vehicle_selection.h"
+#include "game/services/app_promo_display.h"
 #include "game/services/jc_bridge.h"
 #include "game/track/race_timer.h"
 #include "game/track/waypoint_tracker.h"
@@ -32,6 +37,12 @@ void ResetGameState() {
   PlayerJump::ResetStatics();
   TimeGUI::timeEnable = true;
   JumpGUI::jumpEnable = true;
+  HitWalls::ResetStatics();
+  RespawnPlayer::instance = nullptr;
+  dummy::playerGotHit = false;
+  AppPromoCanvas::instance = nullptr;
+  AppPromoTransform::instance = nullptr;
+  CameraControl::backCam = false;
 }
 
 }  // namespace kelvane

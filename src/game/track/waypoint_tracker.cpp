@@ -77,7 +77,7 @@ void WaypointProgressTracker::Reset() {
   }
 }
 
-bool WaypointProgressTracker::Crashed() const { return recovery && recovery->crashed(); }
+bool WaypointProgressTracker::Crashed() const { return recovery && recovery->isCrashed(); }
 
 void WaypointProgressTracker::Update() {
   const float dt = static_cast<float>(time().deltaTime);
@@ -155,9 +155,12 @@ kv::Routine WaypointProgressTracker::checkDistance() {
   if (Monitor::delegateObject) Monitor::delegateObject->closeDoor();
   co_await kv::WaitForSeconds(1);
   if (!HitWayPoint::OnWay && Constant_Init::playerDistanceCrossed <= playerProgDist + 20 &&
-      gameObject().name() == "PlayerCar" && !Crashed() && recovery && recovery->checkRespawn()) {
-    recovery->RequestRespawn();
+      gameObject().name() == "PlayerCar" && !Crashed() && recovery && recovery->canRespawn()) {
+    recovery->RequestRespawn();  // the put-back opens the doors again when it is done
     co_await kv::WaitForSeconds(6);
+  } else if (Monitor::delegateObject && Constant_Init::gameState == GameState::kRacing) {
+    // Back on course in time: no put-back, so nothing else would open the doors.
+    Monitor::delegateObject->openDoor();
   }
   playerSpawn = true;
 }

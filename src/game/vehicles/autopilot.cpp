@@ -5,6 +5,7 @@
 
 #include "game/track/waypoint_tracker.h"
 #include "game/vehicles/kit/car_controller.h"
+#include "game/vehicles/kit/waypoint_circuit.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -13,19 +14,61 @@ namespace kelvane {
 
 void Autopilot::Reflect(kv::Fields<Autopilot>& f) {
   f.Add("steerSensitivity", &Autopilot::steerSensitivity)
-      .Add("brakeAngle", &Autopilot::brakeAngle)
-      .Add("brakeSpeedFactor", &Autopilot::brakeSpeedFactor);
+      .Add("aimDistance", &Autopilot::aimDistance)
+      .Add("aimTime", &Autopilot::aimTime)
+      .Add("cornerGrip", &Autopilot::cornerGrip)
+      .Add("brakeDecel", &Autopilot::brakeDecel)
+      .Add("lookTime", &Autopilot::lookTime);
 }
+
+namespace {
+
+// The speed a bend of the route can be ridden at, at `at` along it: from the
+// turn of the route's direction over 10 m around that point.
+float BendSpeed(const WaypointCircuit& route, float at, float grip) {
+  const kv::Vec3 a = route.GetRoutePoint(at - 5).direction;
+  const kv::Vec3 b = route.GetRoutePoint(at + 5).direction;
+  const float cosTurn = std::clamp(glm::dot(glm::normalize(kv::Vec3(a.x, 0, a.z)), glm::normalize(kv::Vec3(b.x, 0, b.z))),
+                                   -1.0f, 1.0f);
+  const float turn = std::acos(cosTurn);  // radians over 10 m
+  if (turn < 1e-4f) return 1e9f;
+  const float radius = 10.0f / turn;
+  return std::sqrt(grip * radius);
+}
+
+}  // namespace
 
 void Autopilot::FixedUpdate() {
   kv::Input* in = world().service<kv::Input>();
   auto* tracker = gameObject().GetComponent<WaypointProgressTracker>();
   auto* car = gameObject().GetComponent<CarController>();
-  if (!in || !tracker || !tracker->target || !car) return;
-  const kv::Vec3 local = transform().InverseTransformPoint(tracker->target->position());
+  if (!in || !tracker || !car) return;
+  const float speed = std::max(0.0f, car->CurrentSpeed);
+  kv::Vec3 aim;
+  if (tracker->circuit) {
+    aim = tracker->circuit->GetRoutePoint(tracker->progressDistance + aimDistance + aimTime * speed).position;
+  } else if (tracker->target) {
+    aim = tracker->target->position();
+  } else {
+    return;
+  }
+  const kv::Vec3 local = transform().InverseTransformPoint(aim);
   const float angle = glm::degrees(std::atan2(local.x, local.z));  // + to the right
   steer = std::clamp(angle * steerSensitivity, -1.0f, 1.0f);
-  brake = std::abs(angle) > brakeAngle && car->CurrentSpeed > car->MaxSpeed * brakeSpeedFactor ? -1.0f : 0.0f;
+
+  // Brake when some bend within the look-ahead could not be reached slowly
+  // enough: allowed speed here = sqrt(bend speed² + 2 · decel · distance).
+  brake = 0;
+  if (tracker->circuit) {
+    const float reach = 10.0f + speed * lookTime;
+    for (float d = 0; d <= reach; d += 5.0f) {
+      const float bend = BendSpeed(*tracker->circuit, tracker->progressDistance + d, cornerGrip);
+      if (speed * speed > bend * bend + 2.0f * brakeDecel * d) {
+        brake = -1;
+        break;
+      }
+    }
+  }
   in->SetAxisOverride("Horizontal", steer);
   in->SetAxisOverride("Vertical", brake);
 }

@@ -1,6 +1,7 @@
-// Drives the player's bike like a player would, through the same steering
-// and brake axes as the keyboard: it steers at the route tracker's target
-// and brakes for sharp turns at speed. For demos, soak runs and level checks.
+// A computer driver for the player's bike, for demos, soak runs and level
+// checks: it rides through the same "Horizontal" and "Vertical" axes as the
+// keyboard. It steers for a point on the route ahead (further at speed) and
+// brakes when a bend coming up cannot be taken at the speed it is riding.
 #pragma once
 
 #include "platform/core/component.h"
@@ -8,15 +9,15 @@
 
 namespace kelvane {
 
-class CarController;
-class WaypointProgressTracker;
-
 class Autopilot : public kv::Component {
   KV_COMPONENT(Autopilot)
  public:
-  float steerSensitivity = 0.05f;  // steering per degree off the target
-  float brakeAngle = 35.0f;        // degrees off the target beyond which it brakes at speed
-  float brakeSpeedFactor = 0.75f;  // share of the top speed above which it brakes for turns
+  float steerSensitivity = 0.05f;  // steering per degree off the aim point
+  float aimDistance = 6.0f;        // metres: the aim point ahead at rest ...
+  float aimTime = 0.35f;           // seconds: ... plus the distance ridden in this time
+  float cornerGrip = 6.0f;        // metres per second²: sideways acceleration it dares in a bend
+  float brakeDecel = 8.0f;         // metres per second²: slowing it counts on when braking for a bend
+  float lookTime = 2.5f;           // seconds of riding it looks ahead for bends
 
   static void Reflect(kv::Fields<Autopilot>& f);
   void FixedUpdate() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/crashes/enemy_hit_walls.h"
 #include "game/state/constant_init.h"
 #include "game/state/monitor_state.h"
 #include "game/track/waypoint_tracker.h"
@@ -70,8 +71,7 @@ void CarAIControl::Reflect(kv::Fields<CarAIControl>& f) {
 
 void CarAIControl::Awake() {
   carController = GetComponent<CarController>();
-  // The crash handler (EnemyHitWalls) is not part of the game yet; once it is,
-  // it is looked up here: enemyHitScript = GetComponent<EnemyHitWalls>().
+  enemyHitScript = GetComponent<EnemyHitWalls>();
   randomPerlin = world().RandomValue() * 100;
   carIndex = UtilsClass::GetCarIndex(gameObject().name());
 }
@@ -81,9 +81,15 @@ void CarAIControl::SetTarget(kv::Transform* newTarget) {
   driving = true;
 }
 
+void CarAIControl::Start() {
+  // A new field of riders: nobody has reached a knock-out checkpoint yet.
+  Constant_Init::checkCount = 0;
+  Constant_Init::checkPointCount = 0;
+}
+
 bool CarAIControl::KnockedDown() const {
-  // Stands in for the crash handler's enemy_gotHit until EnemyHitWalls exists:
-  // the handler sets the bike's got_hit together with it.
+  if (enemyHitScript) return enemyHitScript->enemy_gotHit;
+  // A rider without a crash handler: the bike's own knocked-down flag.
   return carController && carController->got_hit;
 }
 
@@ -251,7 +257,7 @@ void CarAIControl::OnTriggerEnter(kv::Collider& other) {
       world().Destroy(&pickup);
       StartCoroutine(Boost());
     }
-  } else if (pickup.CompareTag("End")) {
+  } else if (pickup.CompareTag("End") && InLastHalfLap(RaceProgress())) {
     if (MonitorState::isOneOnOneRace && MonitorState::oneOnOn_Flag == OneOnOne::kNobody)
       MonitorState::oneOnOn_Flag = OneOnOne::kOpponentFirst;
   }

@@ -63,7 +63,7 @@ class CarAIControl : public kv::Component {
   int32_t carIndex = 0;                     // rider index from the object's name (0..3 race the field)
   float randomPerlin = 0;                   // noise seed in 0..100, drawn at creation
   CarController* carController = nullptr;   // the bike on this object
-  EnemyHitWalls* enemyHitScript = nullptr;  // the crash handler; not wired yet, see KnockedDown()
+  EnemyHitWalls* enemyHitScript = nullptr;  // the crash handler (enemy_gotHit), this object's
   float avoidOtherCarTime = 0;              // game seconds until which this rider avoids another
   float avoidOtherCarSlowdown = 0;          // speed factor while avoiding, 0..1
   float avoidPathOffset = 0;                // world units of sideways target offset while avoiding
@@ -81,6 +81,7 @@ class CarAIControl : public kv::Component {
 
   static void Reflect(kv::Fields<CarAIControl>& f);
   void Awake() override;
+  void Start() override;  // the knock-out checkpoint counts start again
   void FixedUpdate() override;
   void OnCollisionEnter(const kv::Collision& c) override;
   void OnCollisionStay(const kv::Collision& c) override;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/camera/camera_control.h"
 #include "game/crashes/player_recovery.h"
 #include "game/state/constant_init.h"
 #include "game/state/monitor_state.h"
@@ -94,7 +95,7 @@ void CarUserControl::Start() {
                            "Startlevel_" + std::to_string(Constant_Init::LevelSelection));
 }
 
-bool CarUserControl::Crashed() const { return hitWallsScript && hitWallsScript->crashed(); }
+bool CarUserControl::Crashed() const { return hitWallsScript && hitWallsScript->isCrashed(); }
 
 kv::Animation* CarUserControl::RiderAnimation() {
   if (!animationLooked_) {
@@ -202,7 +203,7 @@ void CarUserControl::CruisingEffects(float speed) {
   const int32_t state = Constant_Init::gameState;
   if (state == GameState::kRacing && speed >= kCruiseShare * car->MaxSpeed) {
     // The look-back view would show the flames from behind.
-    const bool lookingBack = MonitorState::backCam;
+    const bool lookingBack = CameraControl::backCam;
     Show(effect1, !lookingBack);
     Show(exhaust1, !lookingBack);
     Show(exhaust2, false);
@@ -262,6 +263,7 @@ void CarUserControl::DriveStep() {
   }
 
   frontBreak = car->CurrentSpeed > 0 && t < 0;
+  shakeCam = hitWallsScript && hitWallsScript->cameraShake();
   inputSteer = wheelie ? 0.0f : s;
   forwardSteer = car->CurrentSpeed;
 

@@ -332,8 +332,7 @@ void World::Frame(double realDt) {
 
 void World::Advance(double seconds, double frameDt) {
   const double end = time_.time + seconds;
-  // Guard against a zero time scale: never more frames than real time allows.
-  const int64_t maxFrames = static_cast<int64_t>(std::ceil(seconds / std::max(frameDt * time_.timeScale, 1e-12))) + 2;
+  const int64_t maxFrames = static_cast<int64_t>(std::ceil(seconds / std::max(frameDt, 1e-12))) + 2;
   for (int64_t i = 0; i < maxFrames && time_.time + kTimeEpsilon < end; ++i) Frame(frameDt);
 }
 

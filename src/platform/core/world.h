@@ -84,7 +84,9 @@ class World {
   // ---- frames ----
   // Runs one frame of `realDt` seconds of real time.
   void Frame(double realDt);
-  // Runs frames of `frameDt` until `seconds` of game time have passed.
+  // Runs frames of `frameDt` until `seconds` of game time have passed. With
+  // the game slowed down (a time scale below 1: a pause, a frozen alert) it
+  // stops after `seconds` of real time instead, so a held game never hangs it.
   void Advance(double seconds, double frameDt = 1.0 / 60.0);
   bool inFrame() const { return inFrame_; }
   // Asks the runner to stop after the current frame.

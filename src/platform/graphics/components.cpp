@@ -124,6 +124,12 @@ render::Aabb MeshRenderer::WorldBounds() {
   return graphics_->renderer().MeshBounds(meshId_).Transformed(transform().localToWorldMatrix());
 }
 
+bool MeshRenderer::isVisible() {
+  if (!isActiveAndEnabled()) return false;
+  Resolve();
+  return graphics_ && graphics_->SeenByAnyCamera(world(), WorldBounds());
+}
+
 KV_REGISTER_COMPONENT(MeshRenderer)
 
 // ---------------------------------------------------------------- Light, RenderSettings

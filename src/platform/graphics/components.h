@@ -55,6 +55,9 @@ class MeshRenderer : public Component {
   render::MeshId meshId();
   const std::vector<render::MaterialId>& materialIds();
   render::Aabb WorldBounds();
+  // Whether a camera draws it at this moment: active, enabled and inside
+  // the view of an enabled camera (the same test as the visibility hooks).
+  bool isVisible();
 
  private:
   void Resolve();

@@ -181,10 +181,26 @@ void Graphics::AfterLateUpdate(World& world) {
     if (p->enabled()) p->Step(dt);
 }
 
-void Graphics::Visibility(World& world) {
+namespace {
+std::vector<Camera*> EnabledCameras(World& world) {
   std::vector<Camera*> cams;
   for (Camera* c : world.FindObjectsOfType<Camera>())
     if (c->enabled()) cams.push_back(c);
+  return cams;
+}
+bool SeenBy(const std::vector<Camera*>& cams, const render::Aabb& box, render::Size size) {
+  for (Camera* c : cams)
+    if (c->Sees(box, size)) return true;
+  return false;
+}
+}  // namespace
+
+bool Graphics::SeenByAnyCamera(World& world, const render::Aabb& box) {
+  return SeenBy(EnabledCameras(world), box, screenSize());
+}
+
+void Graphics::Visibility(World& world) {
+  const std::vector<Camera*> cams = EnabledCameras(world);
   const render::Size size = screenSize();
   // Only objects with a component that listens are worth the bounds test;
   // which those are changes only when objects or components do.
@@ -201,13 +217,7 @@ void Graphics::Visibility(World& world) {
   now.reserve(listening_.size());
   for (MeshRenderer* r : listening_) {
     if (!r->enabled()) continue;
-    const render::Aabb box = r->WorldBounds();
-    bool visible = false;
-    for (Camera* c : cams)
-      if (c->Sees(box, size)) {
-        visible = true;
-        break;
-      }
+    const bool visible = SeenBy(cams, r->WorldBounds(), size);
     now[r] = visible;
     auto it = seen_.find(r);
     const bool was = it != seen_.end() && it->second;

@@ -58,6 +58,10 @@ class Graphics : public Subsystem {
   bool screenshotTaken() const { return screenshotTaken_; }
   bool screenshotFailed() const { return screenshotFailed_; }
 
+  // ---- visibility ----
+  // Whether any enabled camera of `world` has the world box in its view now.
+  bool SeenByAnyCamera(World& world, const render::Aabb& worldBox);
+
   // ---- frame hooks ----
   void AfterLateUpdate(World& world) override;  // particle effects advance
   void Visibility(World& world) override;

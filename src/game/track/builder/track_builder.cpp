@@ -1,5 +1,6 @@
 #include "game/track/builder/track_builder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -28,7 +29,9 @@ void EnsureGlowMaterial(kv::Graphics& g) {
 
 }  // namespace
 
-void TrackBuilder::Reflect(kv::Fields<TrackBuilder>& f) { f.Add("track", &TrackBuilder::track); }
+void TrackBuilder::Reflect(kv::Fields<TrackBuilder>& f) {
+  f.Add("track", &TrackBuilder::track).Add("leaveOut", &TrackBuilder::leaveOut);
+}
 
 void TrackBuilder::Awake() { Build(); }
 
@@ -74,6 +77,9 @@ void TrackBuilder::MakeObjects(const TrackLayout& layout) {
   std::vector<kv::GameObject*> made(layout.objects.size(), nullptr);
   for (size_t i = 0; i < layout.objects.size(); ++i) {
     const TrackObjectDef& def = layout.objects[i];
+    // Left out: the volume and everything under it.
+    if (def.parent >= 0 && !made[static_cast<size_t>(def.parent)]) continue;
+    if (std::find(leaveOut.begin(), leaveOut.end(), def.tag) != leaveOut.end()) continue;
     kv::Transform* parent = def.parent < 0 ? &transform() : &made[static_cast<size_t>(def.parent)]->transform();
     kv::GameObject* o = w.CreateObject(def.name, parent);
     made[i] = o;

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -28,6 +29,9 @@ class TrackBuilder : public kv::Component {
   KV_COMPONENT(TrackBuilder)
  public:
   std::string track;  // name of the track file, without folder or extension
+  // Tags of the track's trigger volumes not built in this scene (the
+  // knock-out checkpoints "CheckPoint"/"CheckPointEnd" outside knock-out races).
+  std::vector<std::string> leaveOut;
 
   static void Reflect(kv::Fields<TrackBuilder>& f);
   void Awake() override;

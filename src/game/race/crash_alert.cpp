@@ -1,0 +1,107 @@
+#include "game/race/crash_alert.h"
+
+#include "game/audio/music_player.h"
+#include "game/crashes/hit_walls.h"
+#include "game/crashes/respawn_player.h"
+#include "game/race/monitor.h"
+#include "game/services/app_promo_helper.h"
+#include "game/services/jc_bridge.h"
+#include "game/state/constant_init.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/ui/widgets.h"
+
+namespace kelvane {
+
+// ---------------------------------------------------------------- ButtonHandler
+
+void ButtonHandler::Reflect(kv::Fields<ButtonHandler>& f) {
+  f.Add("crashAlert", &ButtonHandler::crashAlert).Add("helpText", &ButtonHandler::helpText);
+}
+
+void ButtonHandler::Awake() { world().time().timeScale = 1; }
+
+void ButtonHandler::Start() {
+  world().time().timeScale = 1;
+  if (crashAlert) crashAlert->gameObject().SetActive(false);
+  txtArray = {"Tip : Use brakes for sharp turn.", "Tip : Jump over the hurdles.", "Tip : Use brakes to control Speed."};
+  ShowRandomTip();
+}
+
+bool ButtonHandler::Shown() const { return crashAlert && crashAlert->gameObject().activeSelf(); }
+
+void ButtonHandler::ShowRandomTip() {
+  if (helpText) helpText->text = txtArray[static_cast<size_t>(world().RandomRange(0, 2))];
+}
+
+void ButtonHandler::Update() {
+  if (Constant_Init::gameState == GameState::kCrashed && !Shown() && Monitor::gameStatus != GameStatus::kIdle) {
+    ShowRandomTip();
+    JCBridge::LaunchAdInterstitial();
+    StartCoroutine(ShowAlert());
+    Monitor::gameStatus = GameStatus::kIdle;
+  } else if (Constant_Init::gameState == GameState::kRacing && Shown()) {
+    crashAlert->gameObject().SetActive(false);
+    Monitor::gameStatus = GameStatus::kRacing;
+    world().time().timeScale = 1;
+  }
+}
+
+kv::Routine ButtonHandler::ShowAlert() {
+  co_await kv::WaitForSeconds(kAlertDelay);
+  if (crashAlert) crashAlert->gameObject().SetActive(true);
+  world().time().timeScale = kAlertTimeScale;
+}
+
+void ButtonHandler::onRestart() {
+  AppPromoHelper::HidePromoAd();
+  kv::Scenes& scenes = world().scenes();
+  scenes.Load(scenes.active().buildIndex);
+}
+
+void ButtonHandler::onContinue() {
+  AppPromoHelper::HidePromoAd();
+  Constant_Init::gameState = GameState::kRacing;
+  if (HitWalls* h = HitWalls::instance) {
+    h->got_hit = true;
+    h->crashed = true;
+  }
+  if (RespawnPlayer* r = RespawnPlayer::instance) r->respawn = true;
+}
+
+void ButtonHandler::onHome() {
+  AppPromoHelper::ShowMainPromoAd();
+  // The alert stood time still; the menu must not inherit that.
+  world().time().timeScale = 1;
+  world().scenes().Load("FirstScene");
+}
+
+KV_REGISTER_COMPONENT(ButtonHandler)
+
+// ---------------------------------------------------------------- CrashAlertButton
+
+void CrashAlertButton::Reflect(kv::Fields<CrashAlertButton>& f) {
+  ReflectTinting(f);
+  f.Add("handler", &CrashAlertButton::handler)
+      .Add("action", &CrashAlertButton::action);
+}
+
+void CrashAlertButton::OnStart() {
+  if (action != "onRestart" && action != "onContinue" && action != "onHome")
+    kv::Log("CrashAlertButton '" + gameObject().name() + "': unknown action '" + action +
+            "' (want onRestart, onContinue or onHome)");
+}
+
+void CrashAlertButton::OnButtonClicked() {
+  if (handler) {
+    if (action == "onRestart") handler->onRestart();
+    else if (action == "onContinue") handler->onContinue();
+    else if (action == "onHome") handler->onHome();
+  }
+  if (MusicPlayingScript::delegate) MusicPlayingScript::delegate->playButtonEffect();
+}
+
+KV_REGISTER_COMPONENT(CrashAlertButton)
+
+}  // namespace kelvane

@@ -1,0 +1,98 @@
+// The opening of every level: the start countdown's timeline, the bikes held
+// before the go step, the countdown's sounds and the confetti's explosion on
+// the effects channel, and the music that a race silences.
+#include <gtest/gtest.h>
+
+#include "game/audio/music_player.h"
+#include "game/race/monitor.h"
+#include "game/state/constant_init.h"
+#include "game/state/keys.h"
+#include "levels/level_fixture.h"
+#include "platform/audio/components.h"
+#include "platform/core/game_object.h"
+
+namespace kvtest {
+namespace {
+
+using kelvane::Constant_Init;
+using kelvane::Monitor;
+using kelvane::MusicPlayingScript;
+namespace GameState = kelvane::GameState;
+namespace GameStatus = kelvane::GameStatus;
+namespace keys = kelvane::keys;
+
+class Countdown : public LevelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Countdown, GoesAtFiveSecondsAndShowsTheRaceAtSix) {
+  Open(GetParam());
+  Frames(1);  // the scene starts; the countdown begins in this frame's late step
+  ASSERT_EQ(Monitor::gameStatus, GameStatus::kCountdown);
+  ASSERT_EQ(Constant_Init::gameState, GameState::kNotStarted);
+  ASSERT_TRUE(Ride([] { return true; }, 0));  // the autopilot holds the steering, as a player would
+  const double t0 = world.time().time;
+  const int shots0 = OneShots();
+  const kv::Vec3 grid = Player()->transform().position();
+  const kv::Vec3 riderGrid = world.Find("ComputerCar-1")->transform().position();
+  struct Step {
+    double at;  // seconds after the countdown began
+    int state, status;
+    int shots;  // one-shots since then: ticks at the second and third picture, the go sound, three explosions
+  } steps[] = {
+      {1.95, GameState::kNotStarted, GameStatus::kCountdown, 0}, {2.05, GameState::kNotStarted, GameStatus::kCountdown, 1},
+      {4.05, GameState::kNotStarted, GameStatus::kCountdown, 2}, {4.95, GameState::kNotStarted, GameStatus::kCountdown, 2},
+      {5.05, GameState::kRacing, GameStatus::kCountdown, 3},     {5.95, GameState::kRacing, GameStatus::kCountdown, 3},
+      {6.1, GameState::kRacing, GameStatus::kRacing, 6},
+  };
+  for (const Step& s : steps) {
+    FramesUntilTime(t0 + s.at);
+    SCOPED_TRACE(s.at);
+    EXPECT_EQ(Constant_Init::gameState, s.state);
+    EXPECT_EQ(Monitor::gameStatus, s.status);
+    EXPECT_EQ(OneShots() - shots0, s.shots);
+    if (s.state == GameState::kNotStarted) {  // nobody rides before the go step
+      EXPECT_LT(glm::length(Player()->transform().position() - grid), 0.3f);
+      EXPECT_LT(glm::length(world.Find("ComputerCar-1")->transform().position() - riderGrid), 0.3f);
+    }
+  }
+  EXPECT_EQ(Monitor::playEffect, 0);
+  EXPECT_FALSE(MusicPlayingScript::source->mute);
+  EXPECT_GT(glm::length(Player()->transform().position() - grid), 5.0f);  // racing for a second now
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Countdown, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& p) { return "level_" + std::to_string(p.param); });
+
+class RaceSound : public LevelTest {};
+
+TEST_F(RaceSound, WithEffectsOffTheExplosionIsSilentAndStillConsumed) {
+  world.store().SetInt(keys::kEffects, keys::kOff);
+  Open(1);
+  Advance(6.2);
+  ASSERT_EQ(Monitor::gameStatus, GameStatus::kRacing);
+  EXPECT_EQ(Monitor::isEffectsOn, keys::kOff);
+  EXPECT_TRUE(MusicPlayingScript::source->mute);
+  EXPECT_EQ(Monitor::playEffect, 0);
+}
+
+TEST_F(RaceSound, ARaceSilencesTheMenuMusicAndTheSwitchDoesNotBringItBack) {
+  Load("Essential");
+  Frames(1);
+  MusicPlayingScript* player = MusicPlayingScript::delegate;
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->backgroungMusic->isPlaying());  // menu music on the overlay's first frame
+  Load("level_2");
+  Frames(1);
+  EXPECT_FALSE(player->backgroungMusic->isPlaying());
+  EXPECT_EQ(MusicPlayingScript::delegate, player);  // the one player lives across the load
+  Monitor::isMusicOn = keys::kOff;
+  Frames(1);
+  Monitor::isMusicOn = keys::kOn;
+  Frames(2);
+  EXPECT_FALSE(player->backgroungMusic->isPlaying());
+  MusicPlayingScript::targetMusicFlag = "menu";  // back on a menu
+  Frames(1);
+  EXPECT_TRUE(player->backgroungMusic->isPlaying());
+}
+
+}  // namespace
+}  // namespace kvtest

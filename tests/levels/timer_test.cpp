@@ -1,0 +1,98 @@
+// The countdown clock of the time trial (level 3): frozen until the go step,
+// one hundredth per physics step after it, shown on the overlay's time label,
+// and a race lost on time stays lost when the bike then reaches the lap end.
+#include <gtest/gtest.h>
+
+#include "game/crashes/hit_walls.h"
+
+#include "game/race/monitor.h"
+#include "game/state/constant_init.h"
+#include "game/state/keys.h"
+#include "game/track/race_timer.h"
+#include "game/vehicles/car_user_control.h"
+#include "levels/level_fixture.h"
+#include "platform/ui/widgets.h"
+
+namespace kvtest {
+namespace {
+
+using kelvane::Constant_Init;
+using kelvane::Monitor;
+using kelvane::TimeScript;
+namespace GameState = kelvane::GameState;
+namespace GameStatus = kelvane::GameStatus;
+namespace keys = kelvane::keys;
+
+struct ClockCase {
+  const char* name;
+  int min, sec, monosec;  // -1: the scene's own start values
+  bool minuteFlag;
+  bool bonusFirst;        // a time pickup in the first racing step
+  int ticks;              // racing steps run
+  const char* label;      // the time label after the last one
+  int state;
+};
+
+class Clock : public LevelTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(Clock, TicksFromTheGoStepOnTheTimeLabel) {
+  const ClockCase& c = GetParam();
+  Open(3);
+  auto* clock = Get<TimeScript>("RaceTimer");
+  ASSERT_NE(clock, nullptr);
+  if (c.min >= 0) {
+    clock->min = c.min, clock->sec = c.sec, clock->monosec = c.monosec;
+    clock->level_wise_minute_Flag = c.minuteFlag;
+  }
+  const int startHundredths = clock->monosec;
+  // Nobody steers: the bike ends up against a wall, which must not throw the
+  // rider off and hold the clock behind the crash alert.
+  Get<kelvane::HitWalls>("PlayerCar")->SetEnabled(false);
+  ASSERT_TRUE(TicksUntil(Racing, 6));
+  EXPECT_EQ(clock->monosec, startHundredths);  // frozen through the countdown
+  kv::Text* label = nullptr;
+  if (kv::Transform* t = Monitor::delegateObject->transform().Find("GameplayInterface/TimeText"))
+    label = t->gameObject().GetComponent<kv::Text>();
+  ASSERT_NE(label, nullptr);
+  if (c.bonusFirst) TimeScript::increaseTime = true;
+  Ticks(c.ticks - 1);
+  EXPECT_EQ(Constant_Init::gameState, GameState::kRacing);
+  Ticks(1);
+  EXPECT_EQ(label->text, c.label);
+  EXPECT_EQ(Constant_Init::gameState, c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelThree, Clock,
+    ::testing::Values(
+        // 1 : 40 : 0 with a minute to take off: 41 seconds run out on step 4001, the minute goes.
+        ClockCase{"TheScenesClockTakesItsMinute", -1, 0, 0, false, false, 4002, "Time : 0 : 59 : 99", GameState::kRacing},
+        ClockCase{"ThreeSecondsRunOutOnStep301", 0, 3, 0, false, false, 301, "Time : 0 : 0 : 0", GameState::kLost},
+        // 57 + 5 bonus seconds carry into a minute when the hundredths run out on step 50.
+        ClockCase{"ABonusAtFiftySevenCarries", 0, 57, 50, false, true, 51, "Time : 1 : 2 : 99", GameState::kRacing}),
+    [](const ::testing::TestParamInfo<ClockCase>& p) { return std::string(p.param.name); });
+
+class LostOnTime : public LevelTest {};
+
+TEST_F(LostOnTime, StaysLostAtTheLapEnd) {
+  Constant_Init::LevelSelection = 3;
+  Open(3);
+  auto* clock = Get<TimeScript>("RaceTimer");
+  clock->min = 0, clock->sec = 10, clock->monosec = 0, clock->level_wise_minute_Flag = false;
+  ASSERT_TRUE(Ride(Decided, 20));
+  ASSERT_EQ(Constant_Init::gameState, GameState::kLost);
+  auto* bike = Get<kelvane::CarUserControl>("PlayerCar");
+  ASSERT_TRUE(bike->executeOnce);
+  bike->gameEnd = true;  // the bike rolls into the end trigger
+  Ticks(2);
+  EXPECT_FALSE(bike->executeOnce);  // the lap end was applied ...
+  EXPECT_EQ(Constant_Init::gameState, GameState::kLost);  // ... to a race already lost
+  Advance(2.2);
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kLost);
+  EXPECT_EQ(world.store().GetInt(keys::Stars(3), 0), 0);
+  EXPECT_EQ(world.store().GetInt(keys::BestTime(3), 0), 0);
+  EXPECT_EQ(world.store().GetInt(keys::Mission(4), 0), 0);
+}
+
+}  // namespace
+}  // namespace kvtest

@@ -1,0 +1,237 @@
+// The numbered buttons of the overlay in a race: pause and resume, the
+// disabled buttons behind an alert, look-back, the time scale left by the
+// scene-changing buttons, and the pause on a lost window focus.
+#include <gtest/gtest.h>
+
+#include "game/state/keys.h"
+#include "game/vehicles/player_jump.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/widgets.h"
+#include "pause/pause_fixture.h"
+
+namespace kvtest {
+namespace {
+
+using kelvane::ButtonResponder;
+
+class RaceButtons : public PauseTest {
+ protected:
+  void SetUp() override { LoadRace(); }
+  // A numbered button of 100 x 100 above the middle of the overlay (clear of
+  // the HUD's and the panels' own buttons), as a scene would place it.
+  ButtonResponder* MakeButton(int number) {
+    kv::GameObject* o = world.CreateObject("TestButton" + std::to_string(number), &world.Find("Overlay")->transform());
+    o->SetActive(false);
+    o->AddComponent<kv::RectTransform>()->sizeDelta = {100, 100};
+    o->AddComponent<kv::Image>();
+    auto* b = o->AddComponent<ButtonResponder>();
+    b->buttonNumber = number;
+    o->SetActive(true);
+    o->GetComponent<kv::RectTransform>()->SetAnchoredPosition({0, 250});
+    Frames(1);
+    return b;
+  }
+};
+
+// The overlay's numbered buttons, and each one's hit rectangle (centred on
+// its position) lying on the rectangle it is drawn in.
+TEST_F(RaceButtons, TheOverlayWiresItsButtonsWhereTheyAreDrawn) {
+  const std::pair<const char*, int> wiring[] = {
+      {"GameplayInterface/PauseButton", 5}, {"GameplayInterface/LookBackButton", 4},
+      {"GameplayInterface/JumpButton", 11}, {"PauseMenu/Resume", 6},
+      {"PauseMenu/Restart", 7},             {"PauseMenu/Home", 3},
+      {"GameWinMenu/Next", 8},              {"GameWinMenu/Replay", 7},
+      {"GameLooseMenu/Retry", 7},           {"GameLooseMenu/Home", 3},
+      {"ResponseAlert/Ok", 100},            {"ResponseAlert222/Ok", 100},
+  };
+  int seen = 0;
+  for (auto* b : world.FindObjectsOfType<ButtonResponder>(true)) {
+    const std::string path = b->gameObject().name();
+    const kv::Transform* panel = b->transform().parent();
+    const std::string full = (panel ? panel->gameObject().name() + "/" : std::string()) + path;
+    bool known = false;
+    for (auto& [p, n] : wiring)
+      if (full == p) {
+        known = true;
+        ++seen;
+        EXPECT_EQ(b->buttonNumber, n) << full;
+      }
+    EXPECT_TRUE(known) << full;
+    const kv::render::Rect r = b->gameObject().GetComponent<kv::RectTransform>()->ScreenRect();
+    const kv::Vec3 at = b->transform().position();
+    EXPECT_NEAR(at.x, r.x + r.w * 0.5f, 0.5f) << full;
+    EXPECT_NEAR(at.y, r.y + r.h * 0.5f, 0.5f) << full;
+  }
+  EXPECT_EQ(seen, 12);
+}
+
+TEST_F(RaceButtons, PauseAndResumeFromTheRace) {
+  RaceOn();
+  Tap("Overlay/GameplayInterface/PauseButton");
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kPaused);
+  EXPECT_DOUBLE_EQ(timeScale(), ButtonResponder::kPausedTimeScale);
+  EXPECT_EQ(interstitials, 1);
+  Frames(1);
+  EXPECT_FALSE(Active("Overlay/GameplayInterface"));
+  Tap("Overlay/PauseMenu/Resume");
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kRacing);
+  EXPECT_DOUBLE_EQ(timeScale(), 1.0);
+  EXPECT_EQ(interstitials, 1);
+}
+
+TEST_F(RaceButtons, PauseActsOnlyWhileRacing) {
+  // During the countdown the HUD and its pause button are up.
+  ASSERT_EQ(Monitor::gameStatus, GameStatus::kCountdown);
+  Tap("Overlay/GameplayInterface/PauseButton");
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kCountdown);
+  // The crash alert (0), the doors shut (100) and the end panels hide the
+  // HUD; the pause must not act there even if a click came through.
+  auto* pause = Get<ButtonResponder>("Overlay/GameplayInterface/PauseButton");
+  for (int s : {GameStatus::kIdle, GameStatus::kDoorsClosed, GameStatus::kWon, GameStatus::kWonResultsShown,
+                GameStatus::kLost, GameStatus::kLostResultsShown, GameStatus::kPaused}) {
+    Monitor::gameStatus = s;
+    pause->OnButtonClicked();
+    EXPECT_EQ(Monitor::gameStatus, s);
+  }
+  EXPECT_DOUBLE_EQ(timeScale(), 1.0);
+  EXPECT_EQ(interstitials, 0);
+}
+
+TEST_F(RaceButtons, AnOpenAlertLeavesOnlyItsCloseButtonWorking) {
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 11, 42, 100}) {
+    auto* b = MakeButton(n);
+    Monitor::alertStatus = AlertStatus::kFirstUp;
+    Frames(1);
+    EXPECT_EQ(b->isEnabled, n == 100) << n;
+    Monitor::alertStatus = AlertStatus::kNone;
+    Frames(1);
+    EXPECT_TRUE(b->isEnabled) << n;
+    world.Destroy(&b->gameObject());
+    Frames(1);
+  }
+  // The locked-level alert up: the pause button ignores a tap while racing,
+  // the alert's OK closes it, and then the pause works again.
+  RaceOn();
+  Monitor::alertStatus = AlertStatus::kShowSecond;
+  Frames(2);
+  ASSERT_EQ(Monitor::alertStatus, AlertStatus::kSecondUp);
+  Tap("Overlay/GameplayInterface/PauseButton");
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kRacing);
+  Tap("Overlay/ResponseAlert222/Ok");
+  EXPECT_EQ(Monitor::alertStatus, AlertStatus::kNone);
+  Tap("Overlay/GameplayInterface/PauseButton");
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kPaused);
+}
+
+TEST_F(RaceButtons, LookBackWhileHeld) {
+  RaceOn();
+  const kv::Vec2 at = Centre("Overlay/GameplayInterface/LookBackButton");
+  Touch(kv::TouchPhase::kBegan, at);
+  EXPECT_TRUE(Monitor::backCam);
+  Touch(kv::TouchPhase::kStationary, at);
+  EXPECT_TRUE(Monitor::backCam);
+  Touch(kv::TouchPhase::kMoved, at + kv::Vec2(-300, 0));  // slides off
+  EXPECT_FALSE(Monitor::backCam);
+  Touch(kv::TouchPhase::kEnded, at + kv::Vec2(-300, 0));
+  Touch(kv::TouchPhase::kBegan, at);
+  EXPECT_TRUE(Monitor::backCam);
+  Touch(kv::TouchPhase::kEnded, at);  // released on it: clicked
+  EXPECT_FALSE(Monitor::backCam);
+}
+
+TEST_F(RaceButtons, SceneChangesAndTheTimeScale) {
+  struct Case {
+    int number;
+    const char* scene;  // the scene asked for; missing ones keep level_1
+    bool resetsTime;
+    bool loading;       // behind the loading screen
+  } cases[] = {
+      {1, "AreaScene", false, true}, {2, "HelpScene", false, true}, {3, "FirstScene", true, true},
+      {7, "level_1", true, false},   {8, "level_2", true, false},
+  };
+  world.store().SetInt(kelvane::keys::kSelectedLevel, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    auto* b = MakeButton(c.number);
+    const int sceneId = world.scenes().active().id;
+    Monitor::gameStatus = GameStatus::kPaused;
+    world.time().timeScale = ButtonResponder::kPausedTimeScale;
+    LogCapture log;
+    const kv::Vec2 at = Centre(b->gameObject().name());
+    Touch(kv::TouchPhase::kBegan, at);
+    Touch(kv::TouchPhase::kEnded, at);
+    EXPECT_DOUBLE_EQ(timeScale(), c.resetsTime ? 1.0 : ButtonResponder::kPausedTimeScale);
+    const kv::SceneInfo& now = world.scenes().active();
+    EXPECT_EQ(now.name, std::string(c.scene).starts_with("level_") ? c.scene : "level_1");
+    if (now.name == c.scene) {
+      EXPECT_NE(now.id, sceneId);  // loaded afresh
+    } else {
+      EXPECT_EQ(now.id, sceneId);  // the missing scene failed and the race stayed
+      EXPECT_TRUE(log.Contains(c.scene)) << log.Joined();
+    }
+    if (c.loading) {
+      EXPECT_EQ(Monitor::alertStatus, AlertStatus::kLoading);
+      EXPECT_EQ(Monitor::gameStatus, GameStatus::kIdle);
+      Frames(1);
+      EXPECT_TRUE(Active("Overlay/LoadingBg"));
+    }
+    Monitor::alertStatus = AlertStatus::kNone;
+    if (world.Find(b->gameObject().name())) world.Destroy(&b->gameObject());
+    world.time().timeScale = 1;
+    Frames(2);
+  }
+  // Resume also puts time back.
+  auto* resume = MakeButton(6);
+  world.time().timeScale = ButtonResponder::kPausedTimeScale;
+  Tap(resume->gameObject().name());
+  EXPECT_DOUBLE_EQ(timeScale(), 1.0);
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kRacing);
+}
+
+TEST_F(RaceButtons, JumpOnlyWhenAllowedAndNotJumping) {
+  auto* b = MakeButton(11);
+  struct Case {
+    bool flag, condition, requested;
+  } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    kelvane::PlayerJump::jumpFlag = c.flag;
+    kelvane::PlayerJump::jumpCondition = c.condition;
+    kelvane::PlayerJump::jumpButton = false;
+    b->OnButtonClicked();
+    EXPECT_EQ(kelvane::PlayerJump::jumpButton, c.requested) << c.flag << c.condition;
+  }
+}
+
+TEST_F(RaceButtons, LosingTheFocusPausesOnlyARunningRace) {
+  // Countdown: nothing.
+  ASSERT_EQ(Monitor::gameStatus, GameStatus::kCountdown);
+  input.InjectFocus(false);
+  Frames(1);
+  input.InjectFocus(true);
+  Frames(1);
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kCountdown);
+  // Behind the crash alert (status 0): nothing.
+  Monitor::gameStatus = GameStatus::kIdle;
+  input.InjectFocus(false);
+  Frames(1);
+  input.InjectFocus(true);
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kIdle);
+  EXPECT_EQ(interstitials, 0);
+  EXPECT_DOUBLE_EQ(timeScale(), 1.0);
+  // Racing: paused as by the pause button.
+  Monitor::gameStatus = GameStatus::kCountdown;
+  RaceOn();
+  input.InjectFocus(false);
+  Frames(1);
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kPaused);
+  EXPECT_DOUBLE_EQ(timeScale(), ButtonResponder::kPausedTimeScale);
+  EXPECT_EQ(interstitials, 1);
+  // Coming back leaves the pause menu up until the player resumes.
+  input.InjectFocus(true);
+  Frames(2);
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kPaused);
+  EXPECT_TRUE(Active("Overlay/PauseMenu"));
+}
+
+}  // namespace
+}  // namespace kvtest
