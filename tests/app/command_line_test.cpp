@@ -64,7 +64,8 @@ TEST(CommandLine, ABrokenContentFolderIsAContentError) {
 namespace kvtest {
 namespace {
 
-// The autopilot rides each level to its result and the run prints one result line.
+// The autopilot rides each level to its result and the run prints one result
+// line. A level it cannot win without crashing is a broken level.
 class Autoplay : public ::testing::TestWithParam<int> {};
 
 TEST_P(Autoplay, RunsTheLevelToAResultLine) {
@@ -78,9 +79,11 @@ TEST_P(Autoplay, RunsTheLevelToAResultLine) {
   EXPECT_NE(line.find(" place="), std::string::npos) << line;
   EXPECT_NE(line.find(" time="), std::string::npos) << line;
   EXPECT_NE(line.find(" stars="), std::string::npos) << line;
+  EXPECT_NE(line.find(" state=won "), std::string::npos) << line;
+  EXPECT_EQ(r.out.find("Crashed_"), std::string::npos) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Values(1, 2, 3, 4, 5, 6));
 
 }  // namespace
 }  // namespace kvtest

@@ -20,6 +20,15 @@ LEVELS = [
     # Time trial: a five-rider race against the clock, 1 min 40 s to finish the lap.
     {"level": 3, "track": "meadow_loop", "mode": 4, "bikes": 5, "hud": (False, True, True), "jump": False, "volumes": ["Time"],
      "timer": {"min": 1, "sec": 40, "monosec": 0, "reintiliazetheValueofSec": 59, "level_wise_minute_Flag": True}},
+    # Knock-out: five riders, three checkpoint stretches; the last to reach each is out.
+    {"level": 4, "track": "meadow_loop", "mode": 2, "bikes": 5, "hud": (True, False, True), "jump": False,
+     "volumes": ["CheckPoint", "CheckPointEnd"]},
+    # Nitro: speed pickups on the start straight and before the last straight.
+    {"level": 5, "track": "meadow_loop", "mode": 3, "bikes": 5, "hud": (False, False, True), "jump": False,
+     "volumes": ["Speed"]},
+    # Obstacle jumps: two hurdles to jump, with the jump-only pickups just past them.
+    {"level": 6, "track": "meadow_loop", "mode": 5, "bikes": 5, "hud": (False, False, True), "jump": True,
+     "volumes": ["JumpCollider", "EnemyJump", "TimeJump", "SpeedJump"]},
 ]
 
 WHEEL_Y = 0.6      # metres above the ground: the wheels' suspension mounts
@@ -56,7 +65,7 @@ def bike(name, template, tag, slot, extra, top_speed=35):
 # The track's race volumes, and those a level keeps (the rest are left out):
 # knock-out checkpoints only in knock-out races, hurdles only where the rider
 # can jump, and each level's own pickups.
-RACE_VOLUMES = ["CheckPoint", "CheckPointEnd", "JumpCollider", "Speed", "SpeedJump", "Time", "TimeJump"]
+RACE_VOLUMES = ["CheckPoint", "CheckPointEnd", "JumpCollider", "EnemyJump", "Speed", "SpeedJump", "Time", "TimeJump"]
 
 
 def left_out_volumes(entry):
@@ -181,6 +190,7 @@ def level(entry):
             {"type": "TimeScript", "fields": dict(entry["timer"], timePopUpLabel={"template": "time_bonus_label"})}]})
     player = bike("PlayerCar", "dirtbike", "Player", 1,
                   [{"type": "CarUserControl"}, {"type": "HitWayPoint"},
+                   {"type": "PlayerJump", "fields": {"jumpEffect": {"template": "jump_dust"}}},
                    {"type": "AnimationPlaying", "fields": {"mainCamera": ref("CameraRig")}},
                    {"type": "NewFeatures", "fields": {
                        "selectLevelName": entry["mode"], "jumpButton": entry["jump"],
@@ -195,7 +205,8 @@ def level(entry):
     for i in range(1, bikes):
         objects.append(rival_crashes(bike("ComputerCar-%d" % i, "rival_bike_%d" % i, "opponents", i + 1,
                                           [{"type": "CarAIControl", "fields": {"brakeCondition": 1}},  # slow for the bends ahead
-                                           {"type": "AnimationController"}],
+                                           {"type": "AnimationController", "fields": {
+                                               "jumpEffect": {"template": "jump_dust"}}}],
                                           top_speed=33 + (i % 3)), i - 1))
     return {"objects": objects}
 

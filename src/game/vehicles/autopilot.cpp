@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/state/constant_init.h"
 #include "game/track/waypoint_tracker.h"
+#include "game/vehicles/player_jump.h"
 #include "game/vehicles/kit/car_controller.h"
 #include "game/vehicles/kit/waypoint_circuit.h"
 #include "platform/core/game_object.h"
@@ -18,7 +20,8 @@ void Autopilot::Reflect(kv::Fields<Autopilot>& f) {
       .Add("aimTime", &Autopilot::aimTime)
       .Add("cornerGrip", &Autopilot::cornerGrip)
       .Add("brakeDecel", &Autopilot::brakeDecel)
-      .Add("lookTime", &Autopilot::lookTime);
+      .Add("lookTime", &Autopilot::lookTime)
+      .Add("jumpLead", &Autopilot::jumpLead);
 }
 
 namespace {
@@ -36,7 +39,35 @@ float BendSpeed(const WaypointCircuit& route, float at, float grip) {
   return std::sqrt(grip * radius);
 }
 
+// How far along the route a place lies: the nearest of its points a metre apart.
+float DistanceAlong(const WaypointCircuit& route, const kv::Vec3& at) {
+  float best = 0, bestGap = 1e30f;
+  for (float d = 0; d < route.Length(); d += 1.0f) {
+    const kv::Vec3 p = route.GetRoutePosition(d);
+    const float gap = glm::dot(p - at, p - at);
+    if (gap < bestGap) bestGap = gap, best = d;
+  }
+  return best;
+}
+
 }  // namespace
+
+void Autopilot::Start() {
+  auto* tracker = gameObject().GetComponent<WaypointProgressTracker>();
+  if (!tracker || !tracker->circuit) return;
+  for (kv::GameObject* h : world().FindGameObjectsWithTag("JumpCollider"))
+    hurdles_.push_back(DistanceAlong(*tracker->circuit, h->transform().position()));
+}
+
+void Autopilot::JumpHurdles(float progress, float speed) {
+  const float length = Constant_Init::TotalTrackLength;
+  if (length <= 0 || PlayerJump::jumpFlag || !PlayerJump::jumpCondition) return;
+  const float along = std::fmod(std::max(progress, 0.0f), length);
+  for (float h : hurdles_) {
+    const float ahead = h - along;
+    if (ahead > 0 && ahead < 2.0f + speed * jumpLead) PlayerJump::jumpButton = true;
+  }
+}
 
 void Autopilot::FixedUpdate() {
   kv::Input* in = world().service<kv::Input>();
@@ -71,6 +102,7 @@ void Autopilot::FixedUpdate() {
   }
   in->SetAxisOverride("Horizontal", steer);
   in->SetAxisOverride("Vertical", brake);
+  JumpHurdles(tracker->progressDistance, speed);
 }
 
 void Autopilot::OnDisable() {

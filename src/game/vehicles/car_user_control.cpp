@@ -10,6 +10,7 @@
 #include "game/state/monitor_state.h"
 #include "game/track/race_timer.h"
 #include "game/vehicles/kit/car_controller.h"
+#include "game/vehicles/player_jump.h"
 #include "platform/analytics/analytics.h"
 #include "platform/anim/animation.h"
 #include "platform/core/game_object.h"
@@ -215,10 +216,10 @@ void CarUserControl::CruisingEffects(float speed) {
     riding2 = true;
     Show(exhaust3, speedPower);
     Show(effect2, speedPower);
-    if (onGround) jumpCondition = true;
+    if (onGround) PlayerJump::jumpCondition = true;
     fov = true;
   } else if (!fovStart && state != GameState::kNotStarted) {
-    jumpCondition = false;
+    PlayerJump::jumpCondition = false;
     Show(effect, false);
     Show(effect1, false);
     Show(effect2, false);
@@ -340,7 +341,7 @@ void CarUserControl::OnCollisionExit(const kv::Collision& c) {
   if (!c.gameObject || !c.gameObject->CompareTag("Ground")) return;
   // Take-off: the stunt pose for the air time; no jumping in the air.
   st = world().RandomRange(1, 5);
-  jumpCondition = false;
+  PlayerJump::jumpCondition = false;
   onGround = false;
 }
 

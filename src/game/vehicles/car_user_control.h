@@ -73,7 +73,6 @@ class CarUserControl : public kv::Component, public CarUserControlState {
   int32_t st = 1;              // stunt pose for the air time, 1..5
   float inputSteer = 0;        // rider lean, -1..1 (0 during a wheelie)
   float forwardSteer = 0;      // world units per second: the bike's current speed
-  bool jumpCondition = false;  // jumping is allowed (cruising speed, on the ground)
 
   static void Reflect(kv::Fields<CarUserControl>& f);
   void Awake() override;

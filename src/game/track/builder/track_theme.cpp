@@ -113,7 +113,7 @@ const TrackTheme& ThemeNamed(std::string_view name) {
 const kv::TrackNames& TrackFileNames() {
   static const kv::TrackNames names{{"meadow", "desert", "snow", "coast"},
                                     {"Speed", "SpeedJump", "Time", "TimeJump", "CheckPoint", "CheckPointEnd", "End",
-                                     "JumpCollider"}};
+                                     "JumpCollider", "EnemyJump"}};
   return names;
 }
 
