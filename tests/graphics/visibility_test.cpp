@@ -1,6 +1,7 @@
 // The cameras' view drives the visible and invisible callbacks, headless.
 #include <gtest/gtest.h>
 
+#include "platform/anim/animation.h"
 #include "platform/graphics/components.h"
 #include "support/game_harness.h"
 
@@ -57,6 +58,41 @@ TEST_F(Visibility, ARendererAnswersWhetherACameraSeesItNow) {
   camera->SetEnabled(true);
   r->SetEnabled(false);
   EXPECT_FALSE(r->isVisible());
+}
+
+}  // namespace
+}  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+// An animation culled by its bounds writes no pose out of every camera's
+// view, runs its clip on meanwhile, and shows the pose it would have had as
+// it comes back into view; with no camera at all nothing is culled.
+TEST_F(Visibility, ACulledAnimationWritesItsPoseOnlyInView) {
+  kv::GameObject* model = world.CreateObject("Model");
+  kv::Transform* arm = &world.CreateObject("Arm", &model->transform())->transform();
+  auto* anim = model->AddComponent<kv::Animation>();
+  auto clip = std::make_shared<kv::AnimClip>("slide", 1.0f, kv::WrapMode::kClampForever);
+  clip->Part("Arm").position.Add(0, {0, 0, 0}, kv::KeyInterp::kLinear);
+  clip->Part("Arm").position.Add(1, {1, 0, 0}, kv::KeyInterp::kLinear);
+  anim->AddClip(clip);
+  anim->cullingType = 1;
+  anim->Play("slide");
+  model->transform().SetPosition({0, 0, -10});  // behind the camera to come
+  Frames(6, 0.1);
+  EXPECT_GT(arm->localPosition().x, 0.5f);  // no camera: animated
+
+  kv::GameObject* cam = world.CreateObject("Main Camera");
+  cam->AddComponent<kv::Camera>();  // at the origin, looking along +z
+  anim->Play("slide");
+  anim->State("slide")->SetTime(0);
+  arm->SetLocalPosition({0, 0, 0});
+  Frames(5, 0.1);
+  EXPECT_EQ(arm->localPosition().x, 0.0f);  // out of view: the pose stays
+  model->transform().SetPosition({0, 0, 10});
+  Frames(1, 0.1);
+  EXPECT_NEAR(arm->localPosition().x, 0.5f, 1e-4f);  // back in view, where the clip has got to (0.5 s)
 }
 
 }  // namespace

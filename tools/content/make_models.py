@@ -433,7 +433,10 @@ def rider(mount, suit, trim, helmet, helmet_trim, boots):
 
 
 def animation():
-    return {"type": "Animation", "fields": {"clips": "rider", "clip": "STANDING"}}
+    # Culled by a box round bike and rider: out of every camera's view the
+    # pose is not written (the clips run on).
+    return {"type": "Animation", "fields": {"clips": "rider", "clip": "STANDING", "cullingType": 1,
+                                            "boundsCenter": [0, 0.9, 0], "boundsSize": [1.6, 2.0, 2.6]}}
 
 
 # ---------------------------------------------------------------- bikes

@@ -7,6 +7,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/graphics/graphics.h"
 
 namespace kv {
 
@@ -65,7 +66,10 @@ void AnimationState::Halt() {
 void Animation::Reflect(Fields<Animation>& f) {
   f.Add("clips", &Animation::clips)
       .Add("clip", &Animation::clip)
-      .Add("playAutomatically", &Animation::playAutomatically);
+      .Add("playAutomatically", &Animation::playAutomatically)
+      .Add("cullingType", &Animation::cullingType)
+      .Add("boundsCenter", &Animation::boundsCenter)
+      .Add("boundsSize", &Animation::boundsSize);
 }
 
 void Animation::Awake() {
@@ -190,9 +194,24 @@ bool Animation::isPlaying() const {
   return std::any_of(states_.begin(), states_.end(), [](auto& s) { return s->enabled; });
 }
 
+bool Animation::InView() {
+  Graphics* graphics = world().service<Graphics>();
+  // With no camera at all there is no view to be out of.
+  if (cullingType == 0 || !graphics || !graphics->AnyCamera(world())) return true;
+  const Mat4 m = transform().localToWorldMatrix();
+  render::Aabb box{Vec3(1e30f), Vec3(-1e30f)};
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 local = boundsCenter + 0.5f * boundsSize * Vec3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
+    const Vec3 p = Vec3(m * Vec4(local, 1.0f));
+    box.min = glm::min(box.min, p);
+    box.max = glm::max(box.max, p);
+  }
+  return graphics->SeenByAnyCamera(world(), box);
+}
+
 void Animation::LateUpdate() {
   Advance(time().deltaTime);
-  WritePose();
+  if (InView()) WritePose();
   // A clip that plays once stops after showing its last frame.
   for (auto& s : states_)
     if (s->enabled && s->wrapMode == WrapMode::kOnce && (s->speed >= 0 ? s->time_ >= s->length() : s->time_ <= 0))

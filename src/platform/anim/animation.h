@@ -90,6 +90,13 @@ class Animation : public Component {
   std::string clips;              // the clip set, assets/anims/NAME.json ("rider")
   std::string clip;               // played from the start when playAutomatically ("STANDING")
   bool playAutomatically = true;  // play `clip` as the object wakes
+  // Culling: 0 always writes the pose; 1 writes it only while the box
+  // `boundsCenter` ± `boundsSize` / 2 (metres, in this object's space) is in
+  // some camera's view (or while no camera is on at all). The states run on either way, so a model coming into
+  // view shows the pose it would have had.
+  int32_t cullingType = 0;
+  Vec3 boundsCenter{0.0f, 1.0f, 0.0f};  // metres
+  Vec3 boundsSize{2.0f, 2.0f, 2.0f};    // metres
 
   static void Reflect(Fields<Animation>& f);
   void Awake() override;
@@ -140,6 +147,7 @@ class Animation : public Component {
   int BindingFor(const std::string& path);
   void Advance(double dt);
   void WritePose();
+  bool InView();
 
   std::string loadedName_;  // the set `clips` named when it was last read
   std::shared_ptr<const AnimClipSet> set_;

@@ -70,6 +70,9 @@ class Transform {
   void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
 
   Mat4 localToWorldMatrix() const;
+  // A number that changes whenever the world pose or scale changes (a cheap
+  // "did it move" test; never 0).
+  uint64_t worldStamp() const { return Refresh().stamp_; }
   Mat4 worldToLocalMatrix() const;
   Vec3 TransformPoint(const Vec3& p) const;
   Vec3 InverseTransformPoint(const Vec3& p) const;

@@ -195,6 +195,8 @@ bool SeenBy(const std::vector<Camera*>& cams, const render::Aabb& box, render::S
 }
 }  // namespace
 
+bool Graphics::AnyCamera(World& world) { return !EnabledCameras(world).empty(); }
+
 bool Graphics::SeenByAnyCamera(World& world, const render::Aabb& box) {
   return SeenBy(EnabledCameras(world), box, screenSize());
 }

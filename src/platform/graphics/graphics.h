@@ -61,6 +61,7 @@ class Graphics : public Subsystem {
   // ---- visibility ----
   // Whether any enabled camera of `world` has the world box in its view now.
   bool SeenByAnyCamera(World& world, const render::Aabb& worldBox);
+  bool AnyCamera(World& world);  // some camera is enabled
 
   // ---- frame hooks ----
   void AfterLateUpdate(World& world) override;  // particle effects advance

@@ -119,7 +119,17 @@ void WarnUnknown(InputState& s, std::string_view name, bool axis) {
 
 void Input::UpdateNamedControls(float dt) {
   InputState& s = *s_;
-  s.frameAxes.clear();
+  // The entries stay from frame to frame (no new keys each frame); names that
+  // are gone are dropped, the rest start again from rest.
+  for (auto it = s.frameAxes.begin(); it != s.frameAxes.end();) {
+    const std::string& name = it->first;
+    if (!s.axes.count(name) && !s.virtualAxes.count(name) && !s.overrides.count(name)) {
+      it = s.frameAxes.erase(it);
+    } else {
+      it->second = {};
+      ++it;
+    }
+  }
   for (auto& [name, rt] : s.axes) s.frameAxes[name] = HardwareAxis(s, rt, dt);
   for (const auto& [name, va] : s.virtualAxes) {
     detail::AxisValue& f = s.frameAxes[name];

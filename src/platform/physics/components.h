@@ -92,6 +92,7 @@ class Collider : public Component {
   physics_detail::BodyEntry* body_ = nullptr;  // the body it is part of, once built
   int index_ = -1;                             // its collider index in that body
   Vec4 builtShape_{0};                         // ShapeSignature() when built
+  uint64_t checkedStamp_ = 0;                  // the transform's world stamp when its scale was last compared
   Vec3 builtScale_{1};                         // lossy scale when built
   Vec3 builtCenter_{0};                        // center when built
   bool builtTrigger_ = false;                  // isTrigger when built

@@ -25,6 +25,7 @@ struct BodyEntry {
   int layer = 0;
   Vec3 syncedPosition{0};  // the origin transform's pose as last pushed or written
   Quat syncedRotation{1, 0, 0, 0};
+  uint64_t syncedStamp = 0;  // the origin's world stamp when a static body's pose was last checked
 };
 
 // The Rigidbody settings last given to the world.

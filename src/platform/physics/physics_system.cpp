@@ -75,7 +75,16 @@ void PhysicsSystem::CheckShapes() {
   for (Collider* c : colliders_) {
     const bool shapeChanged =
         c->ShapeSignature() != c->builtShape_ || c->center != c->builtCenter_ || c->isTrigger != c->builtTrigger_;
-    if (shapeChanged || (c->body_ && c->transform().lossyScale() != c->builtScale_)) {
+    // The scale is looked at only when the transform has changed since the last look.
+    bool scaleChanged = false;
+    if (c->body_) {
+      const uint64_t stamp = c->transform().worldStamp();
+      if (stamp != c->checkedStamp_) {
+        c->checkedStamp_ = stamp;
+        scaleChanged = c->transform().lossyScale() != c->builtScale_;
+      }
+    }
+    if (shapeChanged || scaleChanged) {
       c->builtShape_ = c->ShapeSignature();
       c->builtCenter_ = c->center;
       c->builtTrigger_ = c->isTrigger;
@@ -109,6 +118,12 @@ void PhysicsSystem::PushState() {
       }
     }
     Transform& t = *main->origin;
+    if (!g.rigidbody) {
+      // A static collider is pushed only when its transform has moved.
+      const uint64_t stamp = t.worldStamp();
+      if (stamp == main->syncedStamp) continue;
+      main->syncedStamp = stamp;
+    }
     Vec3 p = t.position();
     Quat q = t.rotation();
     if (!g.rigidbody) {
