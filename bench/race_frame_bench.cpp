@@ -1,0 +1,88 @@
+// One rendered frame of a race: level 1 on the autopilot, drawn offscreen at
+// 1280x720 through the GL renderer (llvmpipe when there is no GPU), one
+// frame of 1/60 s of game time per iteration. Reports the wall time and the
+// whole process's CPU time per frame (the software rasterizer's threads
+// included); 60 fps needs both under 16.7 ms. Pin it to two cores, as a
+// low-end phone would have:  taskset -c 0,1 ./race_frame_bench
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "game/art/procedural_art.h"
+#include "game/state/game_state.h"
+#include "game/vehicles/autopilot.h"
+#include "platform/analytics/analytics.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/graphics/graphics.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics_system.h"
+#include "platform/render/renderer.h"
+#include "platform/tween/tweens.h"
+#include "platform/ui/ui_system.h"
+
+namespace {
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_RenderedRaceFrame(benchmark::State& state) {
+  kv::log::SetStderr(false);
+  kv::render::DeviceSettings device;
+  device.width = 1280;
+  device.height = 720;
+  device.offscreen = true;
+  device.vsync = false;
+  std::unique_ptr<kv::render::Renderer> renderer = kv::render::Renderer::Create(device);
+  if (!renderer) {
+    state.SkipWithError("offscreen GL unavailable");
+    return;
+  }
+  kelvane::ResetGameState();
+  kv::World world;
+  kv::Input input;
+  kv::PhysicsSystem physics;
+  kv::Tweens tweens;
+  kv::Graphics graphics(std::move(renderer), KELVANE_ASSET_DIR);
+  kv::UiSystem ui(world, graphics);
+  kv::Analytics analytics;
+  kv::AudioSystem audio(kv::AudioSettings{kv::audio::Backend::Null, KELVANE_ASSET_DIR});
+  const auto services = {static_cast<kv::Subsystem*>(&input), static_cast<kv::Subsystem*>(&physics),
+                         static_cast<kv::Subsystem*>(&tweens), static_cast<kv::Subsystem*>(&graphics),
+                         static_cast<kv::Subsystem*>(&ui), static_cast<kv::Subsystem*>(&analytics),
+                         static_cast<kv::Subsystem*>(&audio)};
+  for (kv::Subsystem* s : services) world.AddSubsystem(s);
+  kelvane::RegisterProceduralArt(graphics);
+  world.Seed(7);
+  world.scenes().SetContentRoot(KELVANE_ASSET_DIR);
+  if (!world.scenes().Load("level_1")) {
+    state.SkipWithError("level_1 did not load");
+    return;
+  }
+  if (kv::GameObject* bike = world.Find("PlayerCar")) bike->AddComponent<kelvane::Autopilot>();
+  const double frame = 1.0 / 60.0;
+  world.Advance(8.0, frame);  // past the countdown and the intro cameras: racing
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const double cpu0 = ProcessCpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    world.Frame(frame);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    cpu += ProcessCpuSeconds() - cpu0;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["wall_ms_per_frame"] = 1000.0 * wall / n;
+  state.counters["process_cpu_ms_per_frame"] = 1000.0 * cpu / n;
+  for (kv::Subsystem* s : services) world.RemoveSubsystem(s);
+}
+BENCHMARK(BM_RenderedRaceFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+}  // namespace
+
+BENCHMARK_MAIN();
