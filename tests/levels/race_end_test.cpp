@@ -3,16 +3,18 @@
 // stars, best times and unlocking in the store.
 #include <gtest/gtest.h>
 
-#include "game/track/waypoint_tracker.h"
-#include "game/vehicles/kit/waypoint_circuit.h"
-
 #include <algorithm>
 #include <vector>
 
 #include "game/race/monitor.h"
 #include "game/state/constant_init.h"
 #include "game/state/keys.h"
+#include "game/track/waypoint_tracker.h"
+#include "game/vehicles/car_ai_control.h"
+#include "game/vehicles/kit/waypoint_circuit.h"
 #include "levels/level_fixture.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/components.h"
 
 namespace kvtest {
 namespace {
@@ -156,6 +158,33 @@ TEST_F(Overtakes, CountAtMostOncePerThreeSecondsAndAddUpAtTheResult) {
   Advance(3.2);
   EXPECT_EQ(world.store().GetInt(keys::kOvertakeCount, -1), 2);
   EXPECT_GT(Monitor::currentNumberOneSecondsCount, 0);
+}
+
+class HeadToHead : public LevelTest {};
+
+// The finish volume lies on the start line. The rival crosses it leaving the
+// grid and finishes nothing; reaching it in its last half lap before the
+// player does loses the player the race at the next step.
+TEST_F(HeadToHead, TheRivalReachingTheFinishFirstLosesThePlayerTheRace) {
+  Open(2);
+  ASSERT_TRUE(TicksUntil(Racing, 7));
+  Ticks(300);  // both riders have crossed the line from the grid
+  EXPECT_EQ(Monitor::oneOnOn_Flag, kelvane::OneOnOne::kNobody);
+  EXPECT_EQ(Constant_Init::gameState, GameState::kRacing);
+
+  kv::GameObject* rival = world.Find("ComputerCar-1");
+  kv::GameObject* finish = world.FindWithTag("End");
+  ASSERT_TRUE(rival && finish);
+  auto* driver = rival->GetComponent<kelvane::CarAIControl>();
+  Constant_Init::cPlayerDistanceCrossed[static_cast<size_t>(driver->carIndex)] =
+      Constant_Init::TotalTrackLength * 0.9f;  // as if nearly round
+  rival->GetComponent<kv::Rigidbody>()->MovePosition(finish->transform().position() + kv::Vec3(0, 0.3f, 0));
+  ASSERT_TRUE(TicksUntil([] { return Monitor::oneOnOn_Flag != kelvane::OneOnOne::kNobody; }, 1));
+  Ticks(2);
+  EXPECT_EQ(Constant_Init::gameState, GameState::kLost);
+  EXPECT_EQ(Monitor::oneOnOn_Flag, kelvane::OneOnOne::kLossApplied);
+  ASSERT_TRUE(TicksUntil([] { return Monitor::gameStatus == GameStatus::kLost; }, 5));
+  EXPECT_EQ(world.store().GetInt(keys::Stars(2), 0), 0);
 }
 
 }  // namespace
