@@ -183,8 +183,8 @@ TEST_F(PlayerCrash, AWrongWayPutBackOpensTheDoorsOnceTheBikeIsBack) {
   Advance(6.0);  // past the tracker's first 8 s, about 100 m on
   const float best = Constant_Init::playerDistanceCrossed;
   ASSERT_GT(best, 60.0f);
-  // The meadow loop's "WayPointWall" volumes line the whole road; off them,
-  // riding back is riding the wrong way.
+  // Riding back off every "WayPointWall" volume (the levels have none on the
+  // road) is riding the wrong way.
   bike->GetComponent<kelvane::HitWayPoint>()->SetEnabled(false);
   kelvane::HitWayPoint::OnWay = false;
   // Riding back unsteered drifts into the walls on the way; a wall crash is

@@ -13,6 +13,7 @@
 #include "game/vehicles/autopilot.h"
 #include "levels/level_fixture.h"
 #include "platform/core/game_object.h"
+#include "platform/physics/components.h"
 #include "platform/ui/widgets.h"
 
 namespace kvtest {
@@ -40,8 +41,8 @@ class WrongWay : public LevelTest {
     ASSERT_EQ(tracker->recovery, recovery);
     ASSERT_EQ(tracker->wrongWay, Monitor::delegateObject->wrongWay);
   }
-  // The route's way-point volumes cover the road, and inside them the
-  // tracker never warns; the tests take them out of the bike's view.
+  // Inside way-point volumes the tracker never warns; the levels have none
+  // on the road, and the tests make sure of it.
   void OffTheWayPointVolumes() {
     Get<HitWayPoint>("PlayerCar")->SetEnabled(false);
     HitWayPoint::OnWay = false;
@@ -109,6 +110,12 @@ TEST_F(WrongWay, TheWarningStartsOnlyBeyondTwentyBehind) {
 
 TEST_F(WrongWay, NoWarningInsideTheWayPointVolumes) {
   ASSERT_TRUE(Ride([this] { return tracker->waitAtStart && Constant_Init::playerDistanceCrossed > 200; }, 40));
+  // The levels have no such volume on the road; lay one over the whole track.
+  kv::GameObject* zone = world.CreateObject("WayPointZone");
+  zone->SetTag("WayPointWall");
+  auto* box = zone->AddComponent<kv::BoxCollider>();
+  box->isTrigger = true;
+  box->size = kv::Vec3(2000, 100, 2000);
   TurnRound();
   TicksUntil([this] { return Behind() > 60; }, 10, [this] { ASSERT_FALSE(Warned()); });
   EXPECT_GT(Behind(), 60);

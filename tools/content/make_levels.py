@@ -64,12 +64,14 @@ def bike(name, template, tag, slot, extra, top_speed=35):
 
 # The track's race volumes, and those a level keeps (the rest are left out):
 # knock-out checkpoints only in knock-out races, hurdles only where the rider
-# can jump, and each level's own pickups.
+# can jump, and each level's own pickups. The "WayPointWall" volumes that
+# line the road are left out everywhere: inside them the wrong-way warning
+# keeps quiet, and a rider turned round on the road should be warned.
 RACE_VOLUMES = ["CheckPoint", "CheckPointEnd", "JumpCollider", "EnemyJump", "Speed", "SpeedJump", "Time", "TimeJump"]
 
 
 def left_out_volumes(entry):
-    return [v for v in RACE_VOLUMES if v not in entry.get("volumes", [])]
+    return [v for v in RACE_VOLUMES if v not in entry.get("volumes", [])] + ["WayPointWall"]
 
 
 def player_crash():
