@@ -48,7 +48,7 @@ class KnockOut : public GameTest {
       r->AddComponent<kv::Rigidbody>()->useGravity = false;
       r->AddComponent<kv::BoxCollider>();
       r->AddComponent<kelvane::CarAIControl>();
-      r->AddComponent<SpawnEnemyBike>();
+      r->AddComponent<SpawnEnemyBike>()->carIndex = i - 1;
       r->SetActive(true);
       riders[static_cast<size_t>(i - 1)] = r;
     }
@@ -73,6 +73,7 @@ class KnockOut : public GameTest {
   kv::GameObject* Rider(int i) const { return world.Find("ComputerCar-" + std::to_string(i)); }
   void At(int i, float z) {
     Rider(i)->transform().SetPosition(Lane(i, z));
+    Constant_Init::cPlayerDistanceCrossed[static_cast<size_t>(i - 1)] = z;  // its progress, as its tracker would publish
     Ticks(2);
   }
   // Into the checkpoint volume, and through the end volume beyond it.
@@ -153,6 +154,17 @@ TEST_F(KnockOut, EveryOpponentInTheStretchBeforeThePlayerShowsTheLosePanel) {
   EXPECT_EQ(MonitorState::gameStatus, kelvane::GameStatus::kLost);
   EXPECT_EQ(completed, std::vector<bool>{false});
   EXPECT_EQ(Constant_Init::gameState, kelvane::GameState::kRacing);  // the race state is left alone
+}
+
+// A player who has ridden through the stretch before the others reach it is
+// ahead of them all, not behind: nobody knocks the leader out.
+TEST_F(KnockOut, ALeaderPastTheStretchIsNotKnockedOut) {
+  Constant_Init::playerDistanceCrossed = kEnd1 + 50;  // through the checkpoint and its end
+  for (int i = 1; i <= 4; ++i) Arrive(i, kCheckPoint1);
+  EXPECT_NE(Constant_Init::knockedOutCarName, "You Are Knocked Out");
+  Advance(0.5);
+  EXPECT_NE(MonitorState::gameStatus, kelvane::GameStatus::kLost);
+  EXPECT_TRUE(completed.empty());
 }
 
 TEST_F(KnockOut, ARiderBackInTheCheckPointBeforeItsEndIsCountedOnce) {

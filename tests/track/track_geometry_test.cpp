@@ -3,8 +3,10 @@
 // that keeps off the road; the same seed giving the same scenery.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "track_fixture.h"
@@ -145,6 +147,34 @@ TEST(TrackGeometry, SceneryKeepsOffTheRoad) {
     }
     EXPECT_GT(stands, 0) << "grandstands at the start";
   }
+}
+
+// The meadow loop's jump-only pickups lie just past its hurdles, where the
+// jump button's jump keeps the bike on the road: their volumes must reach
+// down to the bike, and the air clocks hang clear of the race camera (some
+// 2.5 m up) so that a missed one is not flown through.
+TEST(TrackGeometry, HurdleJumpPickupsMeetTheBikeAndClearTheCamera) {
+  const TrackLayout& l = LayoutOf("meadow_loop");
+  ASSERT_TRUE(l.route) << l.error;
+  int pickups = 0;
+  for (const char* tag : {"SpeedJump", "TimeJump"})
+    for (const TrackObjectDef* o : Tagged(l, tag)) {
+      ++pickups;
+      const TrackObjectDef& parent = l.objects[static_cast<size_t>(o->parent)];
+      const kv::Vec3 at = parent.position + parent.rotation * o->position;
+      const kv::Vec3 up = parent.rotation * o->rotation * kv::Vec3(0, 1, 0);
+      EXPECT_TRUE(InsideBox(l, *o, at + up * 0.8f)) << o->name << ": the bike's contact box";
+      if (std::string(tag) != "TimeJump") continue;
+      const int index = static_cast<int>(o - l.objects.data());
+      for (const TrackObjectDef& v : l.objects) {
+        if (v.parent != index || v.mesh < 0) continue;
+        float lowest = 1e9f;
+        for (const kv::Vec3& p : l.meshes[static_cast<size_t>(v.mesh)].data.positions)
+          lowest = std::min(lowest, v.position.y + p.y);
+        EXPECT_GT(lowest, 2.9f) << o->name << ": the clock's lowest point";
+      }
+    }
+  EXPECT_EQ(pickups, 2);
 }
 
 TEST(TrackGeometry, TheSameSeedGivesTheSameScenery) {

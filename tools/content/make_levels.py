@@ -93,8 +93,9 @@ def player_crash():
              {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
                                                   "pivot": [0.5, 0.5], "anchoredPosition": [0, 60],
                                                   "sizeDelta": [900, 70]}},
+             # A near-black shadow: the label crosses the horizon, over kerbs, grass and sky.
              {"type": "Text", "fields": {"text": "", "fontSize": 44, "bold": True, "color": "#ffcb2e",
-                                         "alignment": 4, "shadowColor": "#00000099"}}]}]},
+                                         "alignment": 4, "shadowColor": "#000000e6"}}]}]},
     ]
     return on_bike, scene
 
@@ -119,17 +120,19 @@ def crash_alert():
 
     def button(name, caption, x, color, held, action):
         fields = {"handler": ref("CrashAlertCanvas"), "action": action, "heldColor": held}
-        return {"name": name, "components": [rect(pos=(x, -100), size=(170, 64)), panel(color, 18, 2, 6),
+        return {"name": name, "components": [rect(pos=(x, -100), size=(184, 64)), panel(color, 18, 2, 6),
                                              {"type": "CrashAlertButton", "fields": fields}],
                 "children": [label("Caption", caption, 28, stretch=True)]}
 
-    alert = {"name": "CrashAlert", "components": [rect(size=(620, 340)), panel("#16203a", 22, 3, 12)],
+    # Three 184-wide buttons 210 apart: "Continue" keeps a margin inside its
+    # button, and the outer ones 34 px inside the panel's edge.
+    alert = {"name": "CrashAlert", "components": [rect(size=(680, 340)), panel("#16203a", 22, 3, 12)],
              "children": [
-                 label("Title", "Crashed!", 44, pos=(0, 116), size=(580, 60)),
-                 label("HelpText", "", 28, pos=(0, 24), size=(580, 80)),
-                 button("Restart", "Restart", -200, "#2f80ed", "#79adf3", "onRestart"),
+                 label("Title", "Crashed!", 44, pos=(0, 116), size=(620, 60)),
+                 label("HelpText", "", 28, pos=(0, 24), size=(620, 80)),
+                 button("Restart", "Restart", -210, "#2f80ed", "#79adf3", "onRestart"),
                  button("Continue", "Continue", 0, "#ff7a1a", "#ffa765", "onContinue"),
-                 button("Home", "Home", 200, "#9b5de5", "#bf94ee", "onHome")]}
+                 button("Home", "Home", 210, "#9b5de5", "#bf94ee", "onHome")]}
     return {"name": "CrashAlertCanvas", "components": [
         {"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortingOrder": 20}},
         {"type": "ButtonHandler", "fields": {"crashAlert": ref("CrashAlertCanvas/CrashAlert"),

@@ -98,8 +98,12 @@ void SpawnEnemyBike::OnTriggerEnter(kv::Collider& other) {
     ++Constant_Init::checkCount;
     if (MonitorState::isKnockOut) {
       ++MonitorState::noOfOppReached;
-      // Every opponent still racing is in the stretch, the player is not.
-      if (!MonitorState::plrReached && MonitorState::noOfOppReached == MonitorState::totalOpponent) {
+      // Every opponent still racing is in the stretch, the player is not:
+      // not yet. A player who has already ridden through it (the flag is
+      // cleared at its end too) is ahead of them all and stays in.
+      const bool playerBehind = Constant_Init::playerDistanceCrossed < RiderProgress(carIndex);
+      if (!MonitorState::plrReached && playerBehind &&
+          MonitorState::noOfOppReached == MonitorState::totalOpponent) {
         Constant_Init::knockedOutCarName = "You Are Knocked Out";
         Constant_Init::knockOut = true;
         StartCoroutine(PlayerknockOut());

@@ -13,6 +13,10 @@ namespace kelvane {
 namespace {
 
 namespace pal = kv::render::palette;
+
+// The race camera rides some 2.5 m above the road: a clock token hung lower
+// than this would fill the screen as the camera passes through it.
+constexpr float kAirClockClearance = 3.0f;  // metres above the road of an air clock's lowest point
 using kv::Quat;
 using kv::Vec3;
 
@@ -138,8 +142,9 @@ void AddPlaces(Assembler& a, const Route& route, const kv::TrackData& data) {
       at = Vec3(0, v.bottom + 0.5f * v.height, 0);
     } else if (p.kind == "Time" || p.kind == "TimeJump") {
       const bool high = p.kind == "TimeJump";
-      visual = ClockMesh(high ? 1.0f : 0.8f);
-      at = Vec3(0, high ? v.bottom + 0.5f * v.height : v.bottom + 1.3f, 0);
+      const float radius = high ? 1.0f : 0.8f;
+      visual = ClockMesh(radius);
+      at = Vec3(0, high ? std::max(v.bottom + 0.5f * v.height, kAirClockClearance + radius) : v.bottom + 1.3f, 0);
     } else if (p.kind == "CheckPoint" || p.kind == "CheckPointEnd") {
       visual = PylonPairMesh(v.width - 0.8f, p.kind == "CheckPoint" ? pal::kOrange : pal::kPurple);
       glow = false;
