@@ -81,8 +81,8 @@ TEST_F(BikeTemplates, EveryBikeLoadsWithItsPartsEffectsAndMaterials) {
     EXPECT_FALSE(bodyMesh->materials.empty());
     EXPECT_TRUE(graphics.Material("burnt"));
 
-    // Only looks here: the physics set-up is added around the template. A
-    // computer rider's body also reports whether it is seen.
+    // Only looks here (a shadow is one): the physics set-up is added around
+    // the template. A computer rider's body also reports whether it is seen.
     kv::render::Aabb box{kv::Vec3(1e9f), kv::Vec3(-1e9f)};
     const bool rival = std::string(name).rfind("rival_bike_", 0) == 0;
     for (const kv::Component* c : bike->GetComponentsInChildren<kv::Component>(true)) {
@@ -91,7 +91,8 @@ TEST_F(BikeTemplates, EveryBikeLoadsWithItsPartsEffectsAndMaterials) {
         EXPECT_TRUE(rival && &c->gameObject() == &body->gameObject()) << name;
         continue;
       }
-      EXPECT_TRUE(type == "MeshRenderer" || type == "ParticleEffect" || type == "Animation") << type;
+      EXPECT_TRUE(type == "MeshRenderer" || type == "ParticleEffect" || type == "Animation" || type == "BlobShadow")
+          << type;
     }
     for (kv::MeshRenderer* m : bike->GetComponentsInChildren<kv::MeshRenderer>()) {
       for (const std::string& mat : m->materials) EXPECT_TRUE(graphics.Material(mat)) << mat;

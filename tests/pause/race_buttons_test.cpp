@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/state/keys.h"
+#include "game/vehicles/car_user_control.h"
 #include "game/vehicles/player_jump.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"
@@ -231,6 +232,56 @@ TEST_F(RaceButtons, LosingTheFocusPausesOnlyARunningRace) {
   Frames(2);
   EXPECT_EQ(Monitor::gameStatus, GameStatus::kPaused);
   EXPECT_TRUE(Active("Overlay/PauseMenu"));
+}
+
+}  // namespace
+}  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+// The keys do what a tap on their buttons does, through the buttons: Escape
+// pauses and resumes only a running race, Space asks for a jump only where
+// the jump button is shown, R holds the rear view, Enter continues from the
+// crash alert.
+TEST_F(RaceButtons, KeysWorkTheButtons) {
+  auto tap = [this](const char* key) {
+    input.InjectKey(key, true);
+    Frames(1);
+    input.InjectKey(key, false);
+    Frames(1);
+  };
+  tap("escape");  // the countdown: no pause
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kCountdown);
+  RaceOn();
+  tap("escape");
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kPaused);
+  tap("p");
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kRacing);
+  EXPECT_DOUBLE_EQ(timeScale(), 1.0);
+
+  // Jumping allowed (the bike at rest would forbid it: hold it off).
+  Get<kelvane::CarUserControl>("PlayerCar")->SetEnabled(false);
+  kelvane::PlayerJump::jumpCondition = true;
+  auto jumped = [] { return kelvane::PlayerJump::jumpButton || kelvane::PlayerJump::jumpFlag; };
+  tap("space");  // level 1 shows no jump button
+  EXPECT_FALSE(jumped());
+  MakeButton(11);
+  tap("space");
+  EXPECT_TRUE(jumped());
+
+  input.InjectKey("r", true);
+  Frames(1);
+  EXPECT_TRUE(Monitor::backCam);
+  input.InjectKey("r", false);
+  Frames(1);
+  EXPECT_FALSE(Monitor::backCam);
+
+  // An open alert shuts the pause button off, and its key with it.
+  Monitor::alertStatus = kelvane::AlertStatus::kFirstUp;
+  Frames(1);
+  tap("escape");
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kRacing);
 }
 
 }  // namespace

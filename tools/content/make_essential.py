@@ -123,6 +123,7 @@ def essential():
             "confettiCentre": {"template": "confetti_centre"},
             "confettiSides": {"template": "confetti_side"}}},
         {"type": "FocusPause"},
+        {"type": "KeyboardShortcuts"},
         children=[
             hud(),
             label("WrongWay", "WRONG WAY!", 72, True, "#f03e3e", pos=(0, 120), size=(800, 100)),

@@ -432,6 +432,12 @@ def rider(mount, suit, trim, helmet, helmet_trim, boots):
     return r
 
 
+def blob_shadow():
+    # A soft shadow on the road under bike and rider where the renderer
+    # draws blobs instead of a shadow map.
+    return {"type": "BlobShadow", "fields": {"radius": 1.0}}
+
+
 def animation():
     # Culled by a box round bike and rider: out of every camera's view the
     # pose is not written (the clips run on).
@@ -504,7 +510,7 @@ def dirtbike(name, paint, trim, number, suit, suit_trim, helmet, helmet_trim, bo
     for side, sx in (("L", -1.0), ("R", 1.0)):
         pieces.append(plate("SidePlate" + side, (sx * 0.15, 0.5, -0.34), (0, sx * 90, 0), (0.3, 0.17, 0.02), number,
                             "bike_white", "bike_charcoal"))
-    root = obj(name, components=[animation()], children=[
+    root = obj(name, components=[animation(), blob_shadow()], children=[
         body((0, 0.46, -0.14), 0.22, p, pieces),
         wheel("WheelFront", front, 0.29, 0.12, "bike_metal", t),
         wheel("WheelRear", rear, 0.29, 0.15, "bike_metal", t),
@@ -555,7 +561,7 @@ def atv(name, paint, trim, suit, suit_trim, helmet, helmet_trim, boots):
               wheel("WheelFrontRight", (track_f, rf, front_z), rf, 0.22, "bike_white", t, tread=8),
               wheel("WheelRearLeft", (-track_r, rr, rear_z), rr, 0.26, "bike_white", t, tread=8),
               wheel("WheelRearRight", (track_r, rr, rear_z), rr, 0.26, "bike_white", t, tread=8)]
-    return obj(name, components=[animation()], children=[
+    return obj(name, components=[animation(), blob_shadow()], children=[
         body((0, 0.46, -0.02), 0.3, p, pieces)] + wheels + [
         rider(mount, "bike_" + suit, "bike_" + suit_trim, "bike_" + helmet, "bike_" + helmet_trim, "bike_" + boots),
     ] + effects((0.2, 0.52, -0.92), (0, 0, -0.9)))

@@ -39,9 +39,9 @@ class ButtonHandler : public kv::Component {
   void onRestart();
   void onContinue();
   void onHome();
+  bool Shown() const;  // the alert is up
 
  private:
-  bool Shown() const;
   void ShowRandomTip();
   kv::Routine ShowAlert();
 };

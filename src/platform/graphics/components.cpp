@@ -155,6 +155,12 @@ KV_REGISTER_COMPONENT(RenderSettings)
 
 // ---------------------------------------------------------------- ParticleEffect
 
+void BlobShadow::Reflect(Fields<BlobShadow>& f) {
+  f.Add("radius", &BlobShadow::radius).Add("height", &BlobShadow::height);
+}
+
+KV_REGISTER_COMPONENT(BlobShadow)
+
 void ParticleEffect::Reflect(Fields<ParticleEffect>& f) {
   f.Add("preset", &ParticleEffect::preset)
       .Add("playOnAwake", &ParticleEffect::playOnAwake)

@@ -94,6 +94,18 @@ class RenderSettings : public Component {
   static void Reflect(Fields<RenderSettings>& f);
 };
 
+// A soft round shadow on the ground under the object, for renderers that
+// draw blob shadows instead of a shadow map (software rasterizers). The
+// ground is taken to be at the object's origin, `height` higher up.
+class BlobShadow : public Component {
+  KV_COMPONENT(BlobShadow)
+ public:
+  float radius = 0.8f;   // metres
+  float height = 0.02f;  // metres above the origin (clear of the road)
+
+  static void Reflect(Fields<BlobShadow>& f);
+};
+
 // A particle effect from a preset: "exhaust", "streaks", "smoke", "splash",
 // "sparks", "explosion", "confetti", "dust".
 class ParticleEffect : public Component {

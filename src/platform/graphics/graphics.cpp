@@ -274,6 +274,8 @@ void Graphics::Render(World& world) {
   }
   for (ParticleEffect* p : world.FindObjectsOfType<ParticleEffect>())
     if (p->enabled() && p->emitter()) r.DrawParticles(*p->emitter(), 1u << (p->gameObject().layer() & 31));
+  for (BlobShadow* b : world.FindObjectsOfType<BlobShadow>())
+    if (b->enabled()) r.DrawBlobShadow(b->transform().position() + Vec3(0, b->height, 0), b->radius);
   for (auto& draw : overlays_) draw(r);
   r.EndFrame();
 

@@ -1,0 +1,57 @@
+#include "game/race/keyboard_shortcuts.h"
+
+#include "game/race/button_responder.h"
+#include "game/race/crash_alert.h"
+#include "game/state/monitor_state.h"
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+
+namespace kelvane {
+
+bool KeyboardShortcuts::Click(int32_t buttonNumber) {
+  for (ButtonResponder* b : world().FindObjectsOfType<ButtonResponder>())
+    if (b->buttonNumber == buttonNumber && b->isActiveAndEnabled() && b->isEnabled) {
+      b->OnButtonClicked();
+      return true;
+    }
+  return false;
+}
+
+void KeyboardShortcuts::Update() {
+  kv::Input* in = world().service<kv::Input>();
+  if (!in) return;
+  using kv::Key;
+  using kv::PadButton;
+  const bool pause = in->GetButtonDown("Cancel") || in->GetKeyDown(Key::kP) || in->GetGamepadButtonDown(PadButton::kStart);
+  const bool confirm = in->GetButtonDown("Submit");
+  const bool jump = in->GetButtonDown("Jump");
+
+  if (pause) {
+    if (MonitorState::gameStatus == GameStatus::kPaused)
+      Click(6);  // resume
+    else
+      Click(5);  // pause (the button itself only pauses a running race)
+  }
+  if (confirm || jump) {
+    ButtonHandler* alert = world().FindObjectOfType<ButtonHandler>();
+    if (alert && alert->Shown()) {
+      alert->onContinue();
+    } else if (jump) {
+      Click(11);
+    }
+  }
+  // Look back while the key is held; let go of the view only if the key took it.
+  const bool held = in->GetKey(Key::kR) || in->GetGamepadButton(PadButton::kRightShoulder);
+  if (held && !lookingBack_ && MonitorState::gameStatus == GameStatus::kRacing) {
+    MonitorState::backCam = true;
+    lookingBack_ = true;
+  } else if (!held && lookingBack_) {
+    MonitorState::backCam = false;
+    lookingBack_ = false;
+  }
+}
+
+KV_REGISTER_COMPONENT(KeyboardShortcuts)
+
+}  // namespace kelvane
