@@ -3,6 +3,7 @@
 #include "game/art/procedural_art.h"
 #include "game/crashes/hit_walls.h"
 #include "game/crashes/respawn_player.h"
+#include "game/race/crash_alert.h"
 #include "game/race/monitor.h"
 #include "game/state/keys.h"
 #include "game/vehicles/autopilot.h"
@@ -64,7 +65,11 @@ struct AutoplayWatch {
   // After a crash the rider goes on at once, as a player tapping continue on
   // the crash alert would (the same rule when recording and replaying).
   static void Continue(kv::World& w) {
-    Constant_Init::gameState = GameState::kRacing;
+    if (ButtonHandler* alert = w.FindObjectOfType<ButtonHandler>()) {
+      alert->onContinue();
+      return;
+    }
+    Constant_Init::gameState = GameState::kRacing;  // a scene without the alert
     if (HitWalls::instance) HitWalls::instance->got_hit = HitWalls::instance->crashed = true;
     if (RespawnPlayer::instance) RespawnPlayer::instance->respawn = true;
     w.time().timeScale = 1;
