@@ -4,20 +4,12 @@
 
 #include <chrono>
 
-#include "game/art/procedural_art.h"
 #include "game/state/constant_init.h"
 #include "game/state/game_state.h"
 #include "game/vehicles/autopilot.h"
-#include "platform/analytics/analytics.h"
-#include "platform/audio/audio_system.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
-#include "platform/graphics/graphics.h"
-#include "platform/input/input.h"
-#include "platform/physics/physics_system.h"
-#include "platform/tween/tweens.h"
-#include "platform/ui/ui_system.h"
+#include "race_world.h"
 
 namespace {
 
@@ -28,21 +20,8 @@ void BM_HeadlessRace(benchmark::State& state) {
   kv::log::SetStderr(false);
   const double seconds = 60;
   double simulated = 0, wall = 0, ridden = 0;
-  kv::World world;
-  kv::Input input;
-  kv::PhysicsSystem physics;
-  kv::Tweens tweens;
-  kv::Graphics graphics(nullptr, KELVANE_ASSET_DIR);
-  kv::UiSystem ui(world, graphics);
-  kv::Analytics analytics;
-  kv::AudioSystem audio(kv::AudioSettings{kv::audio::Backend::Null, KELVANE_ASSET_DIR});
-  const auto services = {static_cast<kv::Subsystem*>(&input), static_cast<kv::Subsystem*>(&physics),
-                         static_cast<kv::Subsystem*>(&tweens), static_cast<kv::Subsystem*>(&graphics),
-                         static_cast<kv::Subsystem*>(&ui), static_cast<kv::Subsystem*>(&analytics),
-                         static_cast<kv::Subsystem*>(&audio)};
-  for (kv::Subsystem* s : services) world.AddSubsystem(s);
-  kelvane::RegisterProceduralArt(graphics);
-  world.scenes().SetContentRoot(KELVANE_ASSET_DIR);
+  RaceWorld race;
+  kv::World& world = race.world;
   for (auto _ : state) {
     state.PauseTiming();
     kelvane::ResetGameState();
@@ -57,7 +36,6 @@ void BM_HeadlessRace(benchmark::State& state) {
     simulated += seconds;
     ridden += kelvane::Constant_Init::playerDistanceCrossed;
   }
-  for (kv::Subsystem* s : services) world.RemoveSubsystem(s);
   state.counters["sim_s_per_wall_s"] = simulated / wall;
   state.counters["metres_per_race"] = ridden / static_cast<double>(state.iterations());  // the races did run
 }

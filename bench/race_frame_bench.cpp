@@ -9,20 +9,12 @@
 #include <chrono>
 #include <ctime>
 
-#include "game/art/procedural_art.h"
 #include "game/state/game_state.h"
 #include "game/vehicles/autopilot.h"
-#include "platform/analytics/analytics.h"
-#include "platform/audio/audio_system.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
-#include "platform/graphics/graphics.h"
-#include "platform/input/input.h"
-#include "platform/physics/physics_system.h"
 #include "platform/render/renderer.h"
-#include "platform/tween/tweens.h"
-#include "platform/ui/ui_system.h"
+#include "race_world.h"
 
 namespace {
 
@@ -45,22 +37,9 @@ void BM_RenderedRaceFrame(benchmark::State& state) {
     return;
   }
   kelvane::ResetGameState();
-  kv::World world;
-  kv::Input input;
-  kv::PhysicsSystem physics;
-  kv::Tweens tweens;
-  kv::Graphics graphics(std::move(renderer), KELVANE_ASSET_DIR);
-  kv::UiSystem ui(world, graphics);
-  kv::Analytics analytics;
-  kv::AudioSystem audio(kv::AudioSettings{kv::audio::Backend::Null, KELVANE_ASSET_DIR});
-  const auto services = {static_cast<kv::Subsystem*>(&input), static_cast<kv::Subsystem*>(&physics),
-                         static_cast<kv::Subsystem*>(&tweens), static_cast<kv::Subsystem*>(&graphics),
-                         static_cast<kv::Subsystem*>(&ui), static_cast<kv::Subsystem*>(&analytics),
-                         static_cast<kv::Subsystem*>(&audio)};
-  for (kv::Subsystem* s : services) world.AddSubsystem(s);
-  kelvane::RegisterProceduralArt(graphics);
+  RaceWorld race(std::move(renderer));
+  kv::World& world = race.world;
   world.Seed(7);
-  world.scenes().SetContentRoot(KELVANE_ASSET_DIR);
   if (!world.scenes().Load("level_1")) {
     state.SkipWithError("level_1 did not load");
     return;
@@ -79,7 +58,6 @@ void BM_RenderedRaceFrame(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["wall_ms_per_frame"] = 1000.0 * wall / n;
   state.counters["process_cpu_ms_per_frame"] = 1000.0 * cpu / n;
-  for (kv::Subsystem* s : services) world.RemoveSubsystem(s);
 }
 BENCHMARK(BM_RenderedRaceFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
 

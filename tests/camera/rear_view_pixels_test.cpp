@@ -9,16 +9,9 @@
 namespace kvtest {
 namespace {
 
-std::unique_ptr<kv::render::Renderer> Offscreen() {
-  kv::render::DeviceSettings s;
-  s.offscreen = true;
-  s.vsync = false;
-  return kv::render::Renderer::Create(s);
-}
-
 class RearViewPixels : public LevelCamera {
  protected:
-  RearViewPixels() : LevelCamera(Offscreen()) {}
+  RearViewPixels() : LevelCamera(OffscreenRenderer()) {}
   void SetUp() override {
     if (graphics->renderer().GetBackend() != kv::render::Backend::Gl) GTEST_SKIP() << "no offscreen GL here";
     LoadLevel();

@@ -10,16 +10,9 @@
 namespace kvtest {
 namespace {
 
-std::unique_ptr<kv::render::Renderer> Offscreen() {
-  kv::render::DeviceSettings s;
-  s.offscreen = true;
-  s.vsync = false;
-  return kv::render::Renderer::Create(s);
-}
-
 class PausePixels : public PauseTest {
  protected:
-  PausePixels() : PauseTest(Offscreen()) {}
+  PausePixels() : PauseTest(OffscreenRenderer()) {}
   void SetUp() override {
     if (graphics->renderer().GetBackend() != kv::render::Backend::Gl) GTEST_SKIP() << "no offscreen GL here";
     LoadRace();

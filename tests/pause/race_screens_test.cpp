@@ -22,17 +22,10 @@
 namespace kvtest {
 namespace {
 
-std::unique_ptr<kv::render::Renderer> Offscreen() {
-  kv::render::DeviceSettings s;
-  s.offscreen = true;
-  s.vsync = false;
-  return kv::render::Renderer::Create(s);
-}
-
 class RaceScreens : public PauseTest {
  protected:
   // A desktop, so that the autopilot steers (on a phone the tilt does).
-  RaceScreens() : PauseTest(Offscreen()) {
+  RaceScreens() : PauseTest(OffscreenRenderer()) {
     world.AddSubsystem(&physics);
     input.SetPlatform(kv::PlatformKind::kDesktop);
   }

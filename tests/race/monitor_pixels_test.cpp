@@ -10,16 +10,9 @@ namespace {
 namespace GameStatus = kelvane::GameStatus;
 using kelvane::Monitor;
 
-std::unique_ptr<kv::render::Renderer> Offscreen() {
-  kv::render::DeviceSettings s;
-  s.offscreen = true;
-  s.vsync = false;
-  return kv::render::Renderer::Create(s);
-}
-
 class MonitorPixels : public GameTest {
  protected:
-  MonitorPixels() : GameTest(Offscreen()) {}
+  MonitorPixels() : GameTest(OffscreenRenderer()) {}
   void SetUp() override {
     if (graphics->renderer().GetBackend() != kv::render::Backend::Gl) GTEST_SKIP() << "no offscreen GL here";
     Load("Essential");

@@ -4,6 +4,13 @@
 
 namespace kvtest {
 
+std::unique_ptr<kv::render::Renderer> OffscreenRenderer() {
+  kv::render::DeviceSettings s;
+  s.offscreen = true;
+  s.vsync = false;
+  return kv::render::Renderer::Create(s);
+}
+
 GameTest::GameTest(std::unique_ptr<kv::render::Renderer> renderer)
     : graphics(std::make_unique<kv::Graphics>(std::move(renderer), AssetDir())),
       ui(std::make_unique<kv::UiSystem>(world, *graphics)),

@@ -15,6 +15,10 @@
 
 namespace kvtest {
 
+// The GL renderer drawing offscreen (for pixel tests); a test whose renderer
+// turns out not to be GL (no offscreen GL here) should skip.
+std::unique_ptr<kv::render::Renderer> OffscreenRenderer();
+
 class GameTest : public WorldTest {
  protected:
   // `renderer` null: the null renderer (no GL).
