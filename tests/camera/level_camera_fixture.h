@@ -7,22 +7,13 @@
 #include "game/camera/camera_control.h"
 #include "game/vehicles/car_user_control.h"
 #include "platform/graphics/components.h"
-#include "platform/input/input.h"
-#include "platform/physics/physics_system.h"
 #include "support/game_harness.h"
 
 namespace kvtest {
 
-class LevelCamera : public GameTest {
+class LevelCamera : public RaceTest {
  protected:
-  explicit LevelCamera(std::unique_ptr<kv::render::Renderer> renderer = nullptr) : GameTest(std::move(renderer)) {
-    world.AddSubsystem(&physics);
-    world.AddSubsystem(&input);
-  }
-  ~LevelCamera() override {
-    world.RemoveSubsystem(&input);
-    world.RemoveSubsystem(&physics);
-  }
+  explicit LevelCamera(std::unique_ptr<kv::render::Renderer> renderer = nullptr) : RaceTest(std::move(renderer)) {}
   void LoadLevel() {
     Load("level_1");
     control = Get<kelvane::CameraControl>("CameraRig/Main Camera");
@@ -47,8 +38,6 @@ class LevelCamera : public GameTest {
   static constexpr double kRaceStart = 5.0;
   static constexpr double kIntroDone = 5.8;
 
-  kv::PhysicsSystem physics;
-  kv::Input input;
   kelvane::CameraControl* control = nullptr;
   kelvane::CarUserControl* bike = nullptr;
   kv::Camera* cam = nullptr;

@@ -12,8 +12,6 @@
 namespace kvtest {
 
 void LevelTest::SetUp() {
-  world.AddSubsystem(&physics);
-  world.AddSubsystem(&input);
   Load("Essential");
   Load("level_1");
   bike = world.Find("PlayerCar");
@@ -22,11 +20,6 @@ void LevelTest::SetUp() {
   respawn = bike->GetComponent<kelvane::RespawnPlayer>();
   ASSERT_NE(hit, nullptr);
   ASSERT_NE(respawn, nullptr);
-}
-
-LevelTest::~LevelTest() {
-  world.RemoveSubsystem(&input);
-  world.RemoveSubsystem(&physics);
 }
 
 void LevelTest::StartRace() {

@@ -4,8 +4,6 @@
 
 #include "game/crashes/hit_walls.h"
 #include "game/crashes/respawn_player.h"
-#include "platform/input/input.h"
-#include "platform/physics/physics_system.h"
 #include "support/game_harness.h"
 
 namespace kv {
@@ -14,10 +12,9 @@ class Rigidbody;
 
 namespace kvtest {
 
-class LevelTest : public GameTest {
+class LevelTest : public RaceTest {
  protected:
   void SetUp() override;
-  ~LevelTest() override;
 
   // Runs the countdown until the race is on (the race state 0).
   void StartRace();
@@ -28,8 +25,6 @@ class LevelTest : public GameTest {
   // The bike's material in the first slot of its body.
   std::string Look() const;
 
-  kv::PhysicsSystem physics;
-  kv::Input input;
   kv::GameObject* bike = nullptr;
   kelvane::HitWalls* hit = nullptr;
   kelvane::RespawnPlayer* respawn = nullptr;

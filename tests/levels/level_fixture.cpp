@@ -19,16 +19,7 @@ bool Decided() {
   return Constant_Init::gameState == kelvane::GameState::kWon || Constant_Init::gameState == kelvane::GameState::kLost;
 }
 
-LevelTest::LevelTest() {
-  world.AddSubsystem(&input);
-  world.AddSubsystem(&physics);
-  world.Seed(7);
-}
-
-LevelTest::~LevelTest() {
-  world.RemoveSubsystem(&physics);
-  world.RemoveSubsystem(&input);
-}
+LevelTest::LevelTest() { world.Seed(7); }
 
 void LevelTest::Open(int level) {
   Load("Essential");

@@ -6,8 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/input/input.h"
-#include "platform/physics/physics_system.h"
 #include "support/game_harness.h"
 
 namespace kelvane {
@@ -16,10 +14,9 @@ class WaypointProgressTracker;
 
 namespace kvtest {
 
-class LevelTest : public GameTest {
+class LevelTest : public RaceTest {
  protected:
   LevelTest();
-  ~LevelTest() override;
 
   // "Essential" and one frame of it (the menu's road), then the level in its
   // place. Store settings the overlay reads at its start go in before.
@@ -46,8 +43,6 @@ class LevelTest : public GameTest {
 
   int OneShots();  // one-shots started on the music player's effects channel
 
-  kv::Input input;
-  kv::PhysicsSystem physics;
 };
 
 bool Racing();  // the race state is 0

@@ -40,4 +40,14 @@ bool GameTest::Active(const std::string& path) const {
   return world.Find(path) != nullptr;
 }
 
+RaceTest::RaceTest(std::unique_ptr<kv::render::Renderer> renderer) : GameTest(std::move(renderer)) {
+  world.AddSubsystem(&physics);
+  world.AddSubsystem(&input);
+}
+
+RaceTest::~RaceTest() {
+  world.RemoveSubsystem(&input);
+  world.RemoveSubsystem(&physics);
+}
+
 }  // namespace kvtest

@@ -8,6 +8,8 @@
 #include "platform/analytics/analytics.h"
 #include "platform/audio/audio_system.h"
 #include "platform/graphics/graphics.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics_system.h"
 #include "platform/render/renderer.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/ui_system.h"
@@ -39,6 +41,17 @@ class GameTest : public WorldTest {
   kv::Tweens tweens;
   kv::Analytics analytics;
   std::unique_ptr<kv::AudioSystem> audio;  // the silent backend
+};
+
+// A game that races: the services above plus physics and input, as the
+// level scenes need them.
+class RaceTest : public GameTest {
+ protected:
+  explicit RaceTest(std::unique_ptr<kv::render::Renderer> renderer = nullptr);
+  ~RaceTest() override;
+
+  kv::PhysicsSystem physics;
+  kv::Input input;
 };
 
 }  // namespace kvtest
