@@ -9,6 +9,7 @@
 #include "game/race/monitor.h"
 #include "game/race/vehicle_selection.h"
 #include "game/state/constant_init.h"
+#include "game/state/knock_out_state.h"
 #include "game/track/race_timer.h"
 #include "game/vehicles/car_user_control.h"
 #include "game/vehicles/player_jump.h"
@@ -89,19 +90,21 @@ TEST_F(PlayerRules, KnockOutCheckpoints) {
   // Level 1 is a plain race: its track has no checkpoints, hurdles or pickups.
   for (const char* tag : {"CheckPoint", "JumpCollider", "Speed", "Time"}) EXPECT_EQ(world.FindWithTag(tag), nullptr) << tag;
   Constant_Init::gameState = GameState::kRacing;
-  // Among the first: counted once, even if entered again before the end.
-  Constant_Init::checkCount = 1;
+  // Second to arrive: counted once, even if entered again before the end.
+  kelvane::KnockOutState::arrivals = {{0}};
   Enter("CheckPoint");
   Enter("CheckPoint");
   EXPECT_EQ(Constant_Init::checkCount, 2);
+  EXPECT_EQ(kelvane::KnockOutState::arrivals[0], (std::vector<int32_t>{0, kelvane::KnockOutState::kPlayer}));
   EXPECT_TRUE(Monitor::plrReached);
   Enter("CheckPointEnd");
   EXPECT_FALSE(Monitor::plrReached);
   EXPECT_EQ(Constant_Init::gameState, GameState::kRacing);
   EXPECT_FALSE(Constant_Init::knockOut);
 
-  // Last of the five to arrive: knocked out.
-  Constant_Init::checkCount = 4;
+  // One knocked out there; the last of the four left to arrive at the next one: knocked out.
+  Constant_Init::checkPointCount = 1;
+  kelvane::KnockOutState::arrivals.push_back({0, 1, 2});
   Enter("CheckPoint");
   EXPECT_EQ(Constant_Init::gameState, GameState::kLost);
   EXPECT_EQ(Constant_Init::knockedOutCarName, "You Are Knocked Out");
@@ -112,7 +115,8 @@ TEST_F(PlayerRules, KnockOutCheckpoints) {
   Constant_Init::gameState = GameState::kRacing;
   Constant_Init::knockOut = false;
   Constant_Init::checkPointCount = 3;
-  Constant_Init::checkCount = 0;
+  kelvane::KnockOutState::arrivals.resize(3);
+  kelvane::KnockOutState::reached[0] = 3;  // the player's next checkpoint is the fourth
   Enter("CheckPoint");
   EXPECT_EQ(Constant_Init::gameState, GameState::kWon);
   EXPECT_EQ(Constant_Init::knockedOutCarName, "You Won");

@@ -53,20 +53,11 @@ bool LevelTest::Ride(const std::function<bool()>& done, double maxSeconds, const
   kv::GameObject* bike = Player();
   if (!bike) return false;
   if (!bike->GetComponent<kelvane::Autopilot>()) bike->AddComponent<kelvane::Autopilot>();
-  float best = Constant_Init::playerDistanceCrossed;
-  double since = world.time().time;
   return TicksUntil(done, maxSeconds, [&] {
     if (eachTick) eachTick();
     // After a crash, carry on as a player would: continue on the crash alert.
     if (Constant_Init::gameState == kelvane::GameState::kCrashed)
       if (auto* alert = world.FindObjectOfType<kelvane::ButtonHandler>()) alert->onContinue();
-    if (Constant_Init::playerDistanceCrossed > best + 1 || !Racing()) {
-      best = Constant_Init::playerDistanceCrossed;
-      since = world.time().time;
-    } else if (world.time().time - since > 1.5) {
-      PlaceBike(best + 5);
-      since = world.time().time;
-    }
   });
 }
 

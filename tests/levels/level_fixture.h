@@ -30,9 +30,8 @@ class LevelTest : public RaceTest {
   // game time (false). `eachTick` runs after every step.
   bool TicksUntil(const std::function<bool()>& done, double maxSeconds,
                   const std::function<void()>& eachTick = nullptr);
-  // The same with the autopilot riding the player's bike. A bike stuck
-  // against a wall for 1.5 s is put back on the route a little ahead of its
-  // furthest progress, as the crash put-back would.
+  // The same with the autopilot riding the player's bike, continuing after
+  // every crash as a player would. Nothing helps a stuck bike along.
   bool Ride(const std::function<bool()>& done, double maxSeconds, const std::function<void()>& eachTick = nullptr);
   // Frames of 1/60 s up to game time `t`.
   void FramesUntilTime(double t) {

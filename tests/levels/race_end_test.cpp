@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/crashes/hit_walls.h"
 #include "game/race/monitor.h"
 #include "game/state/constant_init.h"
 #include "game/state/keys.h"
@@ -158,6 +159,32 @@ TEST_F(Overtakes, CountAtMostOncePerThreeSecondsAndAddUpAtTheResult) {
   Advance(3.2);
   EXPECT_EQ(world.store().GetInt(keys::kOvertakeCount, -1), 2);
   EXPECT_GT(Monitor::currentNumberOneSecondsCount, 0);
+}
+
+class LateCrash : public LevelTest {};
+
+// A fall in the last metres slides the bike over the line while the rider is
+// off it. The race is not lost in that moment: it is decided in the first step
+// the put-back rider races again, past the line.
+TEST_F(LateCrash, ABikeSlidingOverTheLineWhileCrashedFinishesOnceTheRiderIsBack) {
+  Open(1);
+  ParkRiders();
+  Constant_Init::cPlayerDistanceCrossed = {kBehind, kBehind, kBehind, kBehind};
+  Frames(1);
+  const float due = Constant_Init::TotalTrackLength - 18;
+  auto* hit = Get<kelvane::HitWalls>("PlayerCar");
+  ASSERT_NE(hit, nullptr);
+  bool fell = false, overWhileDown = false;
+  ASSERT_TRUE(Ride(Decided, 150, [&] {
+    if (!fell && Constant_Init::playerDistanceCrossed >= due - 4) {
+      fell = true;
+      hit->jumpCollider = true;  // a hurdle reached without jumping
+    }
+    if (Constant_Init::playerDistanceCrossed >= due && !Racing() && !Decided()) overWhileDown = true;
+  })) << "the race never ended; state " << Constant_Init::gameState;
+  EXPECT_TRUE(overWhileDown) << "the bike stopped short of the line";
+  EXPECT_EQ(Constant_Init::gameState, GameState::kWon);
+  EXPECT_EQ(Monitor::currentCrashCount, 1);
 }
 
 class HeadToHead : public LevelTest {};

@@ -1,19 +1,18 @@
-// The computer riders at the knock-out checkpoints: four riders moved by
-// hand through two checkpoint stretches (a "CheckPoint" volume, then its
-// "CheckPointEnd" volume) in a five-bike knock-out race. The player's own
-// contacts are not part of this fixture: the player's arrival and departure
-// are played by hand on the shared counters, the way the player's bike adds
-// to them (Constant_Init::checkCount, Monitor::plrReached).
+// The knock-out checkpoints: four computer riders and the player's bike moved
+// by hand through checkpoint volumes ("CheckPoint", then "CheckPointEnd") in
+// a five-bike knock-out race. Each checkpoint knocks out the last of the
+// riders still in to reach it, counted per checkpoint, whoever is where.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "game/crashes/player_fall.h"
 #include "game/crashes/spawn_enemy_bike.h"
 #include "game/race/vehicle_selection.h"
-#include "game/services/jc_bridge.h"
 #include "game/state/constant_init.h"
+#include "game/state/knock_out_state.h"
 #include "game/state/monitor_state.h"
 #include "game/vehicles/car_ai_control.h"
 #include "platform/core/game_object.h"
@@ -26,37 +25,42 @@ namespace {
 
 using kelvane::Constant_Init;
 using kelvane::MonitorState;
-using kelvane::SpawnEnemyBike;
+namespace GameState = kelvane::GameState;
 
-constexpr float kCheckPoint1 = 10, kEnd1 = 20, kCheckPoint2 = 50, kEnd2 = 60;  // z of the volumes
+constexpr int kPlayer = 0;                       // rider 0 of a step: the player's bike
+constexpr float kCheckPoint[] = {10, 50, 90};    // z of the checkpoint volumes
+constexpr float kStretchEnd[] = {20, 60, 100};  // z of their end volumes
 
 class KnockOut : public GameTest {
  protected:
   void SetUp() override {
     world.AddSubsystem(&physics);
-    Volume("CheckPoint1", "CheckPoint", kCheckPoint1);
-    Volume("CheckPointEnd1", "CheckPointEnd", kEnd1);
-    Volume("CheckPoint2", "CheckPoint", kCheckPoint2);
-    Volume("CheckPointEnd2", "CheckPointEnd", kEnd2);
+    for (int c = 0; c < 3; ++c) {
+      Volume("CheckPoint_" + std::to_string(c + 1), "CheckPoint", kCheckPoint[c]);
+      Volume("CheckPointEnd_" + std::to_string(c + 1), "CheckPointEnd", kStretchEnd[c]);
+    }
     // Left over from an earlier race: the riders' start clears them.
     Constant_Init::checkCount = 3;
     Constant_Init::checkPointCount = 2;
-    for (int i = 1; i <= 4; ++i) {
-      kv::GameObject* r = world.CreateObject("ComputerCar-" + std::to_string(i));
+    kelvane::KnockOutState::arrivals = {{1, 2}};
+    for (int i = 0; i <= 4; ++i) {
+      kv::GameObject* r = world.CreateObject(i == kPlayer ? "PlayerCar" : "ComputerCar-" + std::to_string(i));
       r->SetActive(false);
       r->transform().SetPosition(Lane(i, 0));
       r->AddComponent<kv::Rigidbody>()->useGravity = false;
       r->AddComponent<kv::BoxCollider>();
-      r->AddComponent<kelvane::CarAIControl>();
-      r->AddComponent<SpawnEnemyBike>()->carIndex = i - 1;
+      if (i == kPlayer) {
+        r->AddComponent<kelvane::PlayerFall>();
+      } else {
+        r->AddComponent<kelvane::CarAIControl>();
+        r->AddComponent<kelvane::SpawnEnemyBike>()->carIndex = i - 1;
+      }
       r->SetActive(true);
-      riders[static_cast<size_t>(i - 1)] = r;
     }
     kelvane::VehicleSelection::totalCars = 5;
     MonitorState::isKnockOut = true;
     MonitorState::totalOpponent = 4;
-    Constant_Init::gameState = kelvane::GameState::kRacing;
-    kelvane::JCBridge::OnLevelCompleted.Subscribe([this](bool won) { completed.push_back(won); });
+    Constant_Init::gameState = GameState::kRacing;
     Ticks(2);
   }
   ~KnockOut() override { world.RemoveSubsystem(&physics); }
@@ -70,114 +74,133 @@ class KnockOut : public GameTest {
     box->isTrigger = true;
   }
   static kv::Vec3 Lane(int rider, float z) { return {-7.5f + 3.0f * static_cast<float>(rider), 0, z}; }
-  kv::GameObject* Rider(int i) const { return world.Find("ComputerCar-" + std::to_string(i)); }
+  kv::GameObject* Rider(int i) const { return world.Find(i == kPlayer ? "PlayerCar" : "ComputerCar-" + std::to_string(i)); }
   void At(int i, float z) {
-    Rider(i)->transform().SetPosition(Lane(i, z));
-    Constant_Init::cPlayerDistanceCrossed[static_cast<size_t>(i - 1)] = z;  // its progress, as its tracker would publish
+    if (kv::GameObject* r = Rider(i)) r->transform().SetPosition(Lane(i, z));  // a knocked-out rider is gone
     Ticks(2);
   }
-  // Into the checkpoint volume, and through the end volume beyond it.
-  void Arrive(int i, float checkPoint) { At(i, checkPoint); }
-  void Pass(int i, float end) {
-    At(i, end - 5);
-    At(i, end);
-    At(i, end + 10);
+  // Into checkpoint `c` (from 0), and out through the end of its stretch.
+  void Arrive(int i, int c) {
+    At(i, kCheckPoint[c] - 4);
+    At(i, kCheckPoint[c]);
+    At(i, kStretchEnd[c]);
+    At(i, kStretchEnd[c] + 4);
   }
-  static void PlayerArrives() {
-    ++Constant_Init::checkCount;
-    MonitorState::plrReached = true;
+  std::vector<int> StillIn() const {
+    std::vector<int> in;
+    for (int i = 1; i <= 4; ++i)
+      if (Rider(i)) in.push_back(i);
+    return in;
   }
-  static void PlayerLeaves() { MonitorState::plrReached = false; }
 
   kv::PhysicsSystem physics;
-  std::array<kv::GameObject*, 4> riders{};
-  std::vector<bool> completed;  // LevelCompleted calls
 };
 
-TEST_F(KnockOut, FiveBikesTheLastToArriveIsOutAndTheCountStartsAgain) {
-  EXPECT_EQ(Constant_Init::checkCount, 0);
-  EXPECT_EQ(Constant_Init::checkPointCount, 0);
+struct OrderCase {
+  const char* name;
+  std::vector<std::array<int, 2>> arrivals;  // {rider, checkpoint} in the order they happen
+  std::vector<int> stillIn;                  // computer riders left at the end
+  int knockedOut;                            // riders knocked out
+  std::vector<std::string> shown;            // the announcements, by rider number (two at once show the latest)
+};
 
-  // First checkpoint: rider 1, the player, riders 3 and 4, then rider 2, the fifth.
-  Arrive(1, kCheckPoint1);
-  PlayerArrives();
-  Arrive(3, kCheckPoint1);
-  Arrive(4, kCheckPoint1);
-  EXPECT_EQ(Constant_Init::checkCount, 4);
-  EXPECT_FALSE(Constant_Init::knockOut);
-  Arrive(2, kCheckPoint1);
-  EXPECT_EQ(Constant_Init::knockedOutCarName, "Opponent 2 Knocked Out");
-  EXPECT_TRUE(Constant_Init::knockOut);
-  EXPECT_EQ(Constant_Init::checkCount, 0);
-  EXPECT_EQ(Constant_Init::checkPointCount, 1);
-  EXPECT_EQ(MonitorState::totalOpponent, 3);
-  EXPECT_EQ(MonitorState::knouckOutOpponent, 1);
-  EXPECT_EQ(Rider(2), nullptr);  // destroyed with its components
-  EXPECT_EQ(world.Find("CheckPoint1")->tag(), "Untagged");
+class KnockOutOrder : public KnockOut, public ::testing::WithParamInterface<OrderCase> {};
 
-  for (int i : {1, 3, 4}) Pass(i, kEnd1);
-  PlayerLeaves();
-  EXPECT_EQ(MonitorState::noOfOppReached, 0);  // the eliminated rider left the stretch too
-  Constant_Init::knockOut = false;
-
-  // Second checkpoint: riders 1 and 3, the player, then rider 4, the fourth.
-  Arrive(1, kCheckPoint2);
-  Arrive(3, kCheckPoint2);
-  EXPECT_NE(Constant_Init::knockedOutCarName, "You Are Knocked Out");  // rider 4 is still behind the player
-  PlayerArrives();
-  EXPECT_FALSE(Constant_Init::knockOut);
-  Arrive(4, kCheckPoint2);
-  EXPECT_EQ(Constant_Init::knockedOutCarName, "Opponent 4 Knocked Out");
-  EXPECT_EQ(Constant_Init::checkPointCount, 2);
-  EXPECT_EQ(MonitorState::totalOpponent, 2);
-  EXPECT_EQ(MonitorState::knouckOutOpponent, 2);
-  EXPECT_EQ(Rider(4), nullptr);
-  ASSERT_NE(Rider(1), nullptr);
-  ASSERT_NE(Rider(3), nullptr);
-
-  Advance(1.0);
-  EXPECT_NE(MonitorState::gameStatus, kelvane::GameStatus::kLost);
-  EXPECT_TRUE(completed.empty());
+TEST_P(KnockOutOrder, TheLastStillInToReachEachCheckpointIsOut) {
+  const OrderCase& c = GetParam();
+  EXPECT_EQ(Constant_Init::checkPointCount, 0);  // cleared at the riders' start
+  std::vector<std::string> out;
+  for (const auto& [rider, checkpoint] : c.arrivals) {
+    Arrive(rider, checkpoint);
+    if (Constant_Init::knockOut) out.push_back(Constant_Init::knockedOutCarName);
+    Constant_Init::knockOut = false;
+  }
+  std::vector<std::string> want;
+  for (const std::string& n : c.shown) want.push_back("Opponent " + n + " Knocked Out");
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(StillIn(), c.stillIn);
+  EXPECT_EQ(Constant_Init::checkPointCount, c.knockedOut);
+  EXPECT_EQ(MonitorState::knouckOutOpponent, c.knockedOut);
+  EXPECT_EQ(MonitorState::totalOpponent, 4 - c.knockedOut);
+  EXPECT_EQ(MonitorState::noOfOppReached, 0);  // everyone has left the stretches, the knocked-out too
+  EXPECT_EQ(Constant_Init::gameState, GameState::kRacing);
+  EXPECT_EQ(world.Find("CheckPoint_1")->tag(), c.knockedOut == 0 ? "CheckPoint" : "Untagged");
 }
 
-TEST_F(KnockOut, EveryOpponentInTheStretchBeforeThePlayerShowsTheLosePanel) {
-  for (int i = 1; i <= 3; ++i) Arrive(i, kCheckPoint1);
-  EXPECT_FALSE(Constant_Init::knockOut);
-  Arrive(4, kCheckPoint1);
-  EXPECT_EQ(Constant_Init::knockedOutCarName, "You Are Knocked Out");
-  EXPECT_TRUE(Constant_Init::knockOut);
-  for (int i = 1; i <= 4; ++i) EXPECT_NE(Rider(i), nullptr);  // four of five arrived: nobody is out
-  Advance(0.25);
-  EXPECT_NE(MonitorState::gameStatus, kelvane::GameStatus::kLost);
-  EXPECT_TRUE(completed.empty());
-  Advance(0.25);
-  EXPECT_EQ(MonitorState::gameStatus, kelvane::GameStatus::kLost);
-  EXPECT_EQ(completed, std::vector<bool>{false});
-  EXPECT_EQ(Constant_Init::gameState, kelvane::GameState::kRacing);  // the race state is left alone
-}
-
-// A player who has ridden through the stretch before the others reach it is
-// ahead of them all, not behind: nobody knocks the leader out.
-TEST_F(KnockOut, ALeaderPastTheStretchIsNotKnockedOut) {
-  Constant_Init::playerDistanceCrossed = kEnd1 + 50;  // through the checkpoint and its end
-  for (int i = 1; i <= 4; ++i) Arrive(i, kCheckPoint1);
-  EXPECT_NE(Constant_Init::knockedOutCarName, "You Are Knocked Out");
-  Advance(0.5);
-  EXPECT_NE(MonitorState::gameStatus, kelvane::GameStatus::kLost);
-  EXPECT_TRUE(completed.empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Races, KnockOutOrder,
+    ::testing::Values(
+        // The fifth at the first checkpoint, then the fourth at the second.
+        OrderCase{"FifthThenFourth",
+                  {{1, 0}, {kPlayer, 0}, {3, 0}, {4, 0}, {2, 0}, {1, 1}, {3, 1}, {kPlayer, 1}, {4, 1}},
+                  {1, 3},
+                  2,
+                  {"2", "4"}},
+        // The leader reaches the second checkpoint before the last rider reaches
+        // the first: it is not taken for the fifth arrival there.
+        OrderCase{"ALeaderAlreadyAtTheNextCheckpointStaysIn",
+                  {{1, 0}, {kPlayer, 0}, {3, 0}, {4, 0}, {1, 1}, {2, 0}, {kPlayer, 1}, {3, 1}},
+                  {1, 3, 4},
+                  1,
+                  {"2"}},
+        // A straggler a whole stretch behind: when it is out at the first
+        // checkpoint, the second already has all the others, and its last is out too.
+        OrderCase{"AStragglerOutLetsTheNextCheckpointDecideAtOnce",
+                  {{1, 0}, {2, 0}, {kPlayer, 0}, {3, 0}, {kPlayer, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 0}},
+                  {1, 2},
+                  2,
+                  {"3"}},
+        OrderCase{"NobodyOutWhileOneIsStillToCome", {{1, 0}, {2, 0}, {kPlayer, 0}, {3, 0}}, {1, 2, 3, 4}, 0, {}}),
+    [](const ::testing::TestParamInfo<OrderCase>& p) { return std::string(p.param.name); });
 
 TEST_F(KnockOut, ARiderBackInTheCheckPointBeforeItsEndIsCountedOnce) {
-  Arrive(1, kCheckPoint1);
-  At(1, kCheckPoint1 - 5);  // rolls back out of the volume
-  Arrive(1, kCheckPoint1);
+  At(1, kCheckPoint[0]);
+  At(1, kCheckPoint[0] - 5);  // rolls back out of the volume
+  At(1, kCheckPoint[0]);
   EXPECT_EQ(Constant_Init::checkCount, 1);
   EXPECT_EQ(MonitorState::noOfOppReached, 1);
-  Pass(1, kEnd1);
-  EXPECT_EQ(MonitorState::noOfOppReached, 0);
-  EXPECT_FALSE(Rider(1)->GetComponent<SpawnEnemyBike>()->checkReached);
-  Arrive(1, kCheckPoint2);  // the next checkpoint counts again
-  EXPECT_EQ(Constant_Init::checkCount, 2);
+}
+
+// Every opponent still racing reaches the checkpoint before the player: the
+// player is out at once, with nobody else eliminated, and the race is lost.
+TEST_F(KnockOut, EveryOpponentBeforeThePlayerLosesTheRaceAtOnce) {
+  for (int i = 1; i <= 3; ++i) Arrive(i, 0);
+  EXPECT_FALSE(Constant_Init::knockOut);
+  Arrive(4, 0);
+  EXPECT_EQ(Constant_Init::gameState, GameState::kLost);
+  EXPECT_EQ(Constant_Init::knockedOutCarName, "You Are Knocked Out");
+  EXPECT_EQ(StillIn(), (std::vector<int>{1, 2, 3, 4}));
+  Arrive(kPlayer, 0);  // arriving afterwards changes nothing
+  EXPECT_EQ(Constant_Init::gameState, GameState::kLost);
+  EXPECT_EQ(StillIn(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// While the player is off the bike, arrivals count but the player's fate
+// waits for the race to run again: first a loss, then a win.
+TEST_F(KnockOut, ACheckpointReachedWhileCrashedDecidesOnceBackOnTheBike) {
+  Constant_Init::gameState = GameState::kCrashing;
+  for (int i = 1; i <= 4; ++i) Arrive(i, 0);
+  Ticks(3);
+  EXPECT_EQ(Constant_Init::gameState, GameState::kCrashing);
+  Constant_Init::gameState = GameState::kRacing;  // the put-back rider rides on
+  Ticks(1);
+  EXPECT_EQ(Constant_Init::gameState, GameState::kLost);
+}
+
+TEST_F(KnockOut, WithTwoLeftThePlayerFirstWinsAndACrashedArrivalCountsToo) {
+  kelvane::VehicleSelection::totalCars = 3;  // riders 3 and 4 stay on the grid
+  MonitorState::totalOpponent = 2;
+  Arrive(1, 0);
+  Constant_Init::gameState = GameState::kCrashing;
+  Arrive(kPlayer, 0);  // reached while crashed: still ahead of rider 2
+  Arrive(2, 0);
+  EXPECT_EQ(Constant_Init::knockedOutCarName, "Opponent 2 Knocked Out");
+  Constant_Init::knockOut = false;
+  Constant_Init::gameState = GameState::kRacing;
+  Arrive(kPlayer, 1);
+  EXPECT_EQ(Constant_Init::gameState, GameState::kWon);
+  EXPECT_EQ(Constant_Init::knockedOutCarName, "You Won");
+  EXPECT_EQ(StillIn(), (std::vector<int>{1, 3, 4}));
 }
 
 }  // namespace

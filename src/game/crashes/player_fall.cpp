@@ -1,8 +1,9 @@
 #include "game/crashes/player_fall.h"
 
 #include "game/crashes/hit_walls.h"
-#include "game/race/vehicle_selection.h"
+#include "game/crashes/knock_out.h"
 #include "game/state/constant_init.h"
+#include "game/state/knock_out_state.h"
 #include "game/state/monitor_state.h"
 #include "game/track/race_timer.h"
 #include "game/vehicles/car_user_control.h"
@@ -42,20 +43,12 @@ void PlayerFall::Checkpoints(kv::GameObject& volume) {
   if (checkReached || !volume.CompareTag("CheckPoint")) return;
   checkReached = true;
   MonitorState::plrReached = true;
-  ++Constant_Init::checkCount;
-  if (Constant_Init::gameState != GameState::kRacing) return;
-  const int32_t left = VehicleSelection::totalCars - Constant_Init::checkPointCount;  // riders still in
-  if (Constant_Init::checkCount == left) {
-    // The last one in the race to reach it.
-    Constant_Init::gameState = GameState::kLost;
-    Constant_Init::knockedOutCarName = "You Are Knocked Out";
-    Constant_Init::knockOut = true;
-  } else if (left == 2) {
-    // One opponent left, and the player got here first.
-    Constant_Init::gameState = GameState::kWon;
-    Constant_Init::knockOut = true;
-    Constant_Init::knockedOutCarName = "You Won";
-  }
+  KnockOutArrive(world(), KnockOutState::kPlayer, volume);
+}
+
+void PlayerFall::FixedUpdate() {
+  // A checkpoint reached, or a race lost at one, while crashed decides once the rider races again.
+  if (Constant_Init::gameState == GameState::kRacing && !KnockOutState::arrivals.empty()) KnockOutDecide(world());
 }
 
 void PlayerFall::JumpsAndSpeed(kv::GameObject& volume) {

@@ -29,6 +29,7 @@ class PlayerFall : public kv::Component {
   static void Reflect(kv::Fields<PlayerFall>& f);
   void Awake() override;
   void Start() override;
+  void FixedUpdate() override;
   void OnTriggerEnter(kv::Collider& other) override;
   void OnTriggerStay(kv::Collider& other) override;
 

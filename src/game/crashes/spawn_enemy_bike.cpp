@@ -1,8 +1,7 @@
 #include "game/crashes/spawn_enemy_bike.h"
 
 #include "game/crashes/enemy_hit_walls.h"
-#include "game/race/vehicle_selection.h"
-#include "game/services/jc_bridge.h"
+#include "game/crashes/knock_out.h"
 #include "game/state/constant_init.h"
 #include "game/state/monitor_state.h"
 #include "game/track/waypoint_tracker.h"
@@ -95,49 +94,14 @@ void SpawnEnemyBike::OnTriggerEnter(kv::Collider& other) {
   kv::GameObject& volume = other.gameObject();
   if (!checkReached && volume.CompareTag("CheckPoint")) {
     checkReached = true;
-    ++Constant_Init::checkCount;
-    if (MonitorState::isKnockOut) {
-      ++MonitorState::noOfOppReached;
-      // Every opponent still racing is in the stretch, the player is not:
-      // not yet. A player who has already ridden through it (the flag is
-      // cleared at its end too) is ahead of them all and stays in.
-      const bool playerBehind = Constant_Init::playerDistanceCrossed < RiderProgress(carIndex);
-      if (!MonitorState::plrReached && playerBehind &&
-          MonitorState::noOfOppReached == MonitorState::totalOpponent) {
-        Constant_Init::knockedOutCarName = "You Are Knocked Out";
-        Constant_Init::knockOut = true;
-        StartCoroutine(PlayerknockOut());
-      }
-    }
-    // The last rider still in the race to reach this checkpoint.
-    if (Constant_Init::checkCount == VehicleSelection::totalCars - Constant_Init::checkPointCount) Eliminate(volume);
+    if (MonitorState::isKnockOut) ++MonitorState::noOfOppReached;
+    KnockOutArrive(world(), carAIControl ? carAIControl->carIndex : carIndex, volume);
+    if (gameObject().isDestroyed()) return;  // knocked out on arrival
   }
   if (checkReached && volume.CompareTag("CheckPointEnd")) {
-    --MonitorState::noOfOppReached;
+    if (MonitorState::isKnockOut) --MonitorState::noOfOppReached;
     checkReached = false;
   }
-}
-
-void SpawnEnemyBike::Eliminate(kv::GameObject& checkpoint) {
-  Constant_Init::checkCount = 0;
-  ++Constant_Init::checkPointCount;
-  Constant_Init::knockedOutCarName = KnockedOutText(computer_car_name);
-  ++MonitorState::knouckOutOpponent;
-  Constant_Init::knockOut = true;
-  checkpoint.SetTag("Untagged");
-  --MonitorState::totalOpponent;
-  // The rider leaves the stretch with its object: it will never pass the end
-  // volume, and left in the count it would make the opponents still racing
-  // look all ahead of the player at the next checkpoint.
-  if (MonitorState::isKnockOut) --MonitorState::noOfOppReached;
-  checkReached = false;
-  world().Destroy(&gameObject());
-}
-
-kv::Routine SpawnEnemyBike::PlayerknockOut() {
-  co_await kv::WaitForSeconds(kKnockOutDelay);
-  MonitorState::gameStatus = GameStatus::kLost;
-  JCBridge::LevelCompleted(false);
 }
 
 KV_REGISTER_COMPONENT(SpawnEnemyBike)

@@ -2,8 +2,8 @@
 // that pick the rider's top speed from its lead over the player (the vehicle
 // applies them in every Drive), and puts a rider that is off its bike back
 // on the route, but only while the player cannot see it. On its trigger
-// contacts it counts the rider in at the knock-out checkpoints and
-// eliminates the last rider in the race to reach one.
+// contacts it counts the rider in at the knock-out checkpoints (the rules
+// are in knock_out.h).
 //
 // Catch-up, with d = the rider's progress - the player's progress (world
 // units along the route), first match wins:
@@ -52,7 +52,6 @@ class SpawnEnemyBike : public kv::Component {
 
   static constexpr float kPutBackBehind = 10;     // world units behind the rider's progress
   static constexpr float kPutBackHeight = 5;      // world units above the route
-  static constexpr double kKnockOutDelay = 0.35;  // seconds before the lose panel
 
   static void Reflect(kv::Fields<SpawnEnemyBike>& f);
   void Start() override;
@@ -66,8 +65,6 @@ class SpawnEnemyBike : public kv::Component {
  private:
   void CatchUp();
   void PutBack();
-  void Eliminate(kv::GameObject& checkpoint);
-  kv::Routine PlayerknockOut();
 };
 
 }  // namespace kelvane

@@ -3,6 +3,7 @@
 #include "game/camera/camera_control.h"
 #include "game/state/car_user_control_state.h"
 #include "game/state/constant_init.h"
+#include "game/state/knock_out_state.h"
 #include "game/state/monitor_state.h"
 #include "game/localization/strings.h"
 #include "game/audio/music_player.h"
@@ -22,6 +23,7 @@ namespace kelvane {
 
 void ResetGameState() {
   Constant_Init::Reset();
+  KnockOutState::Reset();
   MonitorState::Reset();
   CarUserControlState::Reset();
   ConstantStrings::Reset();

@@ -5,6 +5,7 @@
 
 #include "game/crashes/enemy_hit_walls.h"
 #include "game/state/constant_init.h"
+#include "game/state/knock_out_state.h"
 #include "game/state/monitor_state.h"
 #include "game/track/waypoint_tracker.h"
 #include "game/vehicles/kit/car_controller.h"
@@ -85,6 +86,7 @@ void CarAIControl::Start() {
   // A new field of riders: nobody has reached a knock-out checkpoint yet.
   Constant_Init::checkCount = 0;
   Constant_Init::checkPointCount = 0;
+  KnockOutState::Reset();
 }
 
 bool CarAIControl::KnockedDown() const {

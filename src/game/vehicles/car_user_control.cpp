@@ -187,15 +187,20 @@ bool CarUserControl::RaceStep() {
       gameEnd = false;
       return false;
     }
-    if (executeOnce) {
+    // The race end is decided in the first step the rider is racing past the
+    // line: a crash that slides the bike over it waits for the put-back, and
+    // the race ends as soon as the rider is back on the bike. A race already
+    // decided (time up) keeps its result.
+    const int32_t now = Constant_Init::gameState;
+    if (executeOnce && (now == GameState::kRacing || RaceOver())) {
       executeOnce = false;
-      if (Constant_Init::gameState == GameState::kRacing)
+      if (now == GameState::kRacing)
         Constant_Init::gameState = Constant_Init::playerPosition < 4 ? GameState::kWon : GameState::kLost;
       mobileInputFlag = true;
       Show(smoke, false);
       Show(water, false);
     }
-    return false;
+    return executeOnce;  // until then the bike is driven (with no input while crashed)
   }
   return true;
 }
