@@ -19,13 +19,6 @@ namespace kelvane {
 
 std::string LevelSceneName(int level) { return "level_" + std::to_string(level); }
 
-std::string FormatRaceTime(int t) {
-  if (t < 0) t = 0;
-  const int m = t / 6000, sec = t / 100 - 60 * m, h = t % 100;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", m, sec, h);
-  return buf;
-}
 
 namespace {
 // Watches an autoplayed race and prints its one result line when the result panel shows.

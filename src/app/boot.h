@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "game/results/race_time.h"
 #include "platform/runtime/runner.h"
 
 namespace kelvane {
@@ -14,8 +15,6 @@ struct BootOptions {
   double autoplayLimit = 900;  // seconds of game time after which an unfinished autoplay race gives up
 };
 
-// "mm:ss:hh" for a time in hundredths of a second.
-std::string FormatRaceTime(int hundredths);
 
 std::string LevelSceneName(int level);
 // Boots and runs; returns the process exit status.

@@ -1,5 +1,7 @@
 #include "game/crashes/knock_out.h"
 
+#include "game/localization/strings.h"
+
 #include <algorithm>
 #include <string>
 
@@ -69,14 +71,14 @@ void KnockOutDecide(kv::World& world) {
       // Every opponent still racing got here first: the player is the last.
       if (Constant_Init::gameState != GameState::kRacing) return;  // decided once back on the bike
       Constant_Init::gameState = GameState::kLost;
-      Constant_Init::knockedOutCarName = "You Are Knocked Out";
+      Constant_Init::knockedOutCarName = ScreenTexts::YOU_KNOCKED_OUT;
       Constant_Init::knockOut = true;
       return;
     }
     if (player != here.end() && left == 2) {
       if (Constant_Init::gameState != GameState::kRacing) return;
       Constant_Init::gameState = GameState::kWon;
-      Constant_Init::knockedOutCarName = "You Won";
+      Constant_Init::knockedOutCarName = ScreenTexts::YOUWON;
       Constant_Init::knockOut = true;
       return;
     }

@@ -1,5 +1,7 @@
 #include "game/crashes/spawn_enemy_bike.h"
 
+#include "game/localization/strings.h"
+
 #include "game/crashes/enemy_hit_walls.h"
 #include "game/crashes/knock_out.h"
 #include "game/state/constant_init.h"
@@ -52,7 +54,10 @@ void SpawnEnemyBike::Start() {
 std::string SpawnEnemyBike::KnockedOutText(const std::string& riderName) {
   // "ComputerCar-2": the 13th character is the rider's number.
   const std::string number = riderName.size() > 12 ? riderName.substr(12, 1) : std::string();
-  return "Opponent " + number + " Knocked Out";
+  std::string text = ScreenTexts::OPPONENT_KNOCKED_OUT;  // "Opponent %d Knocked Out" in the chosen language
+  const size_t at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, number);
+  return text;
 }
 
 void SpawnEnemyBike::Update() {

@@ -1,5 +1,7 @@
 #include "game/race/crash_alert.h"
 
+#include "game/localization/strings.h"
+
 #include "game/audio/music_player.h"
 #include "game/crashes/hit_walls.h"
 #include "game/crashes/respawn_player.h"
@@ -25,7 +27,7 @@ void ButtonHandler::Awake() { world().time().timeScale = 1; }
 void ButtonHandler::Start() {
   world().time().timeScale = 1;
   if (crashAlert) crashAlert->gameObject().SetActive(false);
-  txtArray = {"Tip : Use brakes for sharp turn.", "Tip : Jump over the hurdles.", "Tip : Use brakes to control Speed."};
+  txtArray = {ScreenTexts::TIP_BRAKE_TURN, ScreenTexts::TIP_JUMP, ScreenTexts::TIP_BRAKE_SPEED};
   ShowRandomTip();
 }
 

@@ -1,6 +1,8 @@
 #include "game/race/new_features.h"
 
+#include "game/localization/strings.h"
 #include "game/race/monitor.h"
+#include "game/results/race_time.h"
 #include "game/state/constant_init.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
@@ -8,14 +10,14 @@
 
 namespace kelvane {
 
-const char* ModeTitle(SelectLevelName mode) {
+const std::string* ModeTitle(SelectLevelName mode) {
   switch (mode) {
-    case SelectLevelName::oneOnOne: return "Head To Head";
-    case SelectLevelName::fivePlayerRace: return "Multiplayer Rivalry";
-    case SelectLevelName::knockOutRace: return "Survival Of The Fittest";
-    case SelectLevelName::NitroBoost: return "Nitro Craze";
-    case SelectLevelName::TimeTrial: return "Time Crunch";
-    case SelectLevelName::ObstacleJumpRace: return "Hop Hurdles";
+    case SelectLevelName::oneOnOne: return &ScreenTexts::MODE_ONE_ON_ONE;
+    case SelectLevelName::fivePlayerRace: return &ScreenTexts::MODE_FIVE_RIDERS;
+    case SelectLevelName::knockOutRace: return &ScreenTexts::MODE_KNOCK_OUT;
+    case SelectLevelName::NitroBoost: return &ScreenTexts::MODE_NITRO;
+    case SelectLevelName::TimeTrial: return &ScreenTexts::MODE_TIME_TRIAL;
+    case SelectLevelName::ObstacleJumpRace: return &ScreenTexts::MODE_OBSTACLE_JUMP;
   }
   return nullptr;
 }
@@ -63,7 +65,7 @@ void NewFeatures::Start() {
       texts[i]->gameObject().SetActive(true);
       toSlot(texts[i], slot++);
     }
-    if (const char* title = ModeTitle(selectLevelName); title && m->textLevelName) m->textLevelName->text = title;
+    if (const std::string* title = ModeTitle(selectLevelName); title && m->textLevelName) m->textLevelName->text = *title;
     StartCoroutine(ShowLevelNumber());
     if (gameObject().name() == "PlayerCar" && m->jumpButton) m->jumpButton->gameObject().SetActive(jumpButton);
   }
@@ -73,16 +75,32 @@ kv::Routine NewFeatures::ShowLevelNumber() {
   Monitor* m = Monitor::delegateObject;
   if (!m || !m->textLevelNum) co_return;
   m->textLevelNum->SetEnabled(true);
-  m->textLevelNum->text = "Level " + std::to_string(Constant_Init::LevelSelection);
+  m->textLevelNum->text = ConstantStrings::Level + std::to_string(Constant_Init::LevelSelection);
   co_await kv::WaitForSeconds(4);
   if (Monitor::delegateObject && Monitor::delegateObject->textLevelNum) Monitor::delegateObject->textLevelNum->SetEnabled(false);
+}
+
+int32_t NewFeatures::RaceClock() {
+  // Runs from the go step to the result; stands still before and after.
+  const int gs = Constant_Init::gameState;
+  if (gs == GameState::kRacing || gs == GameState::kCrashing || gs == GameState::kCrashed)
+    clock_ = static_cast<int32_t>(time().time * 100) - Monitor::timeTaken;
+  if (gs == GameState::kNotStarted) clock_ = 0;
+  return clock_;
 }
 
 void NewFeatures::LateUpdate() {
   Monitor* m = Monitor::delegateObject;
   if (m && m->textDisKnockOut)
-    m->textDisKnockOut->text =
-        "knock Out : " + std::to_string(Monitor::knouckOutOpponent) + "/" + std::to_string(Monitor::totalOpponent);
+    m->textDisKnockOut->text = ScreenTexts::KNOCK_OUT + " : " + std::to_string(Monitor::knouckOutOpponent) + "/" +
+                               std::to_string(Monitor::totalOpponent);
+  // The time and place texts a level may choose to show (the race clock, the place).
+  if (m && m->textDisTime && m->textDisTime->gameObject().activeSelf())
+    m->textDisTime->text = ScreenTexts::TIME + " : " + FormatRaceTime(RaceClock());
+  if (m && m->textDisPosition && m->textDisPosition->gameObject().activeSelf() &&
+      Constant_Init::noOfCars >= Constant_Init::playerPosition)
+    m->textDisPosition->text = ConstantStrings::POSITION + " : " + std::to_string(Constant_Init::playerPosition) + "/" +
+                               std::to_string(Constant_Init::noOfCars);
 }
 
 KV_REGISTER_COMPONENT(NewFeatures)

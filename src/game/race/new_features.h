@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
 
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -12,8 +14,8 @@ namespace kelvane {
 
 enum class SelectLevelName { oneOnOne = 0, fivePlayerRace = 1, knockOutRace = 2, NitroBoost = 3, TimeTrial = 4, ObstacleJumpRace = 5 };
 
-// The title shown for a mode; null outside the table.
-const char* ModeTitle(SelectLevelName mode);
+// The title shown for a mode, in the chosen language; null outside the table.
+const std::string* ModeTitle(SelectLevelName mode);
 
 class NewFeatures : public kv::Component {
   KV_COMPONENT(NewFeatures)
@@ -34,6 +36,9 @@ class NewFeatures : public kv::Component {
 
  private:
   kv::Routine ShowLevelNumber();
+  // The race's own clock for the time text, hundredths of a second.
+  int32_t RaceClock();
+  int32_t clock_ = 0;
 };
 
 }  // namespace kelvane

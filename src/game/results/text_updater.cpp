@@ -37,14 +37,26 @@ void AkTextUpdater::Start() {
 
 std::string AkTextUpdater::BuildText() const {
   auto msText = [](int ms) { return std::to_string(ms / 1000) + ":" + std::to_string(ms % 1000); };
+  // Seconds with one decimal and the unit, for the texts that stand still: "12.0 s".
+  auto tenths = [](int ms) {
+    return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " " + ConstantStrings::SEC;
+  };
   switch (number) {
     case 1: return ConstantStrings::WRONG_WAY;
     case 2: return ConstantStrings::LOADING + "...";
-    case 3: return "Overtakes: " + std::to_string(Monitor::currentOvertakesCount);
-    case 4: return "Enemies Crashed: " + std::to_string(Monitor::currentEnemiesCrashCount);
-    case 5: return "@Number 1 (Secs): " + msText(Monitor::currentNumberOneSecondsCount);
-    case 6: return "Skid Time(Secs): " + msText(Monitor::currentSkidSecondsCount);
-    case 7: return "Crash Count: " + std::to_string(Monitor::currentCrashCount);
+    case 3:
+    case 13: return ConstantStrings::OVERTAKE_COUNT + ": " + std::to_string(Monitor::currentOvertakesCount);
+    case 4:
+    case 14: return ConstantStrings::ENEMIES_CRASHED + ": " + std::to_string(Monitor::currentEnemiesCrashCount);
+    case 5:
+      return ConstantStrings::NUMBER_ONE_DURATION + " (" + ConstantStrings::SEC + "): " +
+             msText(Monitor::currentNumberOneSecondsCount);
+    case 15: return ConstantStrings::NUMBER_ONE_DURATION + ": " + tenths(Monitor::currentNumberOneSecondsCount);
+    case 6:
+      return ConstantStrings::SKID_DURATION + " (" + ConstantStrings::SEC + "): " + msText(Monitor::currentSkidSecondsCount);
+    case 16: return ConstantStrings::SKID_DURATION + ": " + tenths(Monitor::currentSkidSecondsCount);
+    case 7:
+    case 17: return ConstantStrings::CRASH_COUNT + ": " + std::to_string(Monitor::currentCrashCount);
     case 101: return Monitor::responseHeading;
     case 102: return Monitor::responseDescription;
     default: return {};
@@ -53,7 +65,7 @@ std::string AkTextUpdater::BuildText() const {
 
 void AkTextUpdater::Update() {
   if (!textComponent) return;
-  const bool known = (number >= 1 && number <= 7) || number == 101 || number == 102;
+  const bool known = (number >= 1 && number <= 7) || (number >= 13 && number <= 17) || number == 101 || number == 102;
   if (!known) return;
   const std::string t = BuildText();
   if (t == textComponent->text) return;

@@ -1,5 +1,11 @@
 // Live texts: statistics that slide in from the side when they change and
 // slide out again, and a few texts that follow shared values.
+//
+//   1 wrong way, 2 loading, 3..7 the race's statistics sliding in during
+//   the race (overtakes, rivals crashed, time in first place, skid time,
+//   crashes), 13..17 the same statistics standing still (the win panel),
+//   101 and 102 the alert's heading and description.
+// The statistics' captions follow the chosen language.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/audio/effects_channel.h"
+#include "game/localization/language.h"
 #include "game/localization/strings.h"
 #include "game/race/monitor.h"
 #include "game/state/constant_init.h"
@@ -31,8 +32,7 @@ void buttoninput::Start() {
   Monitor::alertStatus = AlertStatus::kNone;
   Monitor::gameStatus = GameStatus::kRaceLoaded;
   RequestMusic("game");
-  const int lang = world().store().GetInt(keys::kSelectedLang, keys::kSelectedLangDefault);
-  if (lang != keys::kSelectedLangDefault) Constant_Init::selectedLang = lang;
+  LanguageStartUp(world().store(), Constant_Init::selectedLang);
 }
 
 KV_REGISTER_COMPONENT(buttoninput)

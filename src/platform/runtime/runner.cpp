@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/core/log.h"
+#include "platform/runtime/device_language.h"
 #include "platform/store/data_dir.h"
 
 namespace kv {
@@ -96,6 +97,7 @@ int Runner::Boot() {
     Log("log file cannot be opened in " + options_.dataDir);
   world_->MakeCurrent();
   world_->SetStore(OpenStore(options_.dataDir));
+  if (options_.storeDeviceLanguage) StoreDeviceLanguage(world_->store());
   world_->Seed(options_.seed ? *options_.seed : std::random_device{}());
   if (!StartServices()) return kExitFailure;
   if (!world_->scenes().SetContentRoot(options_.contentRoot)) return kExitContent;

@@ -38,6 +38,7 @@ struct RunOptions {
   std::string replay;                // ride this recorded input (headless, one step a frame)
   std::string screenshot;            // write a PNG of the frame at `screenshotAt`
   double screenshotAt = 0;           // seconds of game time
+  bool storeDeviceLanguage = true;   // write the system's preferred language tag under "language" at boot
 };
 
 enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitContent = 3 };
