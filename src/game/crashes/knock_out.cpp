@@ -1,11 +1,10 @@
 #include "game/crashes/knock_out.h"
 
-#include "game/localization/strings.h"
-
 #include <algorithm>
 #include <string>
 
 #include "game/crashes/spawn_enemy_bike.h"
+#include "game/localization/strings.h"
 #include "game/race/vehicle_selection.h"
 #include "game/state/constant_init.h"
 #include "game/state/knock_out_state.h"
