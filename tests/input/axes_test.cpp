@@ -7,7 +7,9 @@ namespace {
 using kv::Key;
 using kv::PadAxis;
 
-constexpr float kStep = 3.0f / 60.0f;  // sensitivity and gravity of 3 per second, one 1/60 s frame
+constexpr float kStep = 3.0f / 60.0f;     // sensitivity of 3 per second, one 1/60 s frame
+constexpr float kKick = 0.3f;             // the steering's first-frame share
+constexpr float kReturn = 6.0f / 60.0f;   // the steering's gravity of 6 per second, one frame
 
 class AxisTest : public InputTest {
  protected:
@@ -18,27 +20,48 @@ class AxisTest : public InputTest {
   }
 };
 
-TEST_F(AxisTest, KeyboardHorizontalRampsToFullAndFallsBackUnderGravity) {
+// Steering by key: a press answers in its first frame, grows to full in
+// about a quarter of a second and returns in a sixth once released.
+TEST_F(AxisTest, KeyboardSteeringAnswersAtOnceRampsToFullAndReturns) {
   input.InjectKey(Key::kRight, true);
   Frame();
-  EXPECT_NEAR(input.GetAxis("Horizontal"), kStep, 1e-5f);
+  EXPECT_NEAR(input.GetAxis("Horizontal"), kKick + kStep, 1e-5f);
   EXPECT_EQ(input.GetAxisRaw("Horizontal"), 1.0f);
-  for (int i = 0; i < 25; ++i) Frame();
-  EXPECT_EQ(input.GetAxis("Horizontal"), 1.0f);  // never past full
+  for (int i = 0; i < 12; ++i) Frame();
+  EXPECT_LT(input.GetAxis("Horizontal"), 1.0f);  // 13 frames: still growing
+  Frame();
+  EXPECT_EQ(input.GetAxis("Horizontal"), 1.0f);  // full at 14 frames (0.23 s), never past it
 
   input.InjectKey(Key::kRight, false);
   Frame();
-  EXPECT_NEAR(input.GetAxis("Horizontal"), 1.0f - kStep, 1e-5f);
+  EXPECT_NEAR(input.GetAxis("Horizontal"), 1.0f - kReturn, 1e-5f);
   EXPECT_EQ(input.GetAxisRaw("Horizontal"), 0.0f);
-  for (int i = 0; i < 20; ++i) Frame();
+  for (int i = 0; i < 9; ++i) Frame();
   EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f);
+
+  // A 60 ms tap steers a little at once and is gone a few frames after.
+  Hold(Key::kD, 4);
+  EXPECT_NEAR(input.GetAxis("Horizontal"), kKick + 4 * kStep, 1e-5f);
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(input.GetAxis("Horizontal"), 0.0f);
+}
+
+TEST_F(AxisTest, OtherAxesRampFromZeroAtTheirSensitivityAndFallUnderGravity) {
+  input.InjectKey(Key::kUp, true);
+  Frame();
+  EXPECT_NEAR(input.GetAxis("Vertical"), kStep, 1e-5f);
+  for (int i = 0; i < 25; ++i) Frame();
+  EXPECT_EQ(input.GetAxis("Vertical"), 1.0f);
+  input.InjectKey(Key::kUp, false);
+  Frame();
+  EXPECT_NEAR(input.GetAxis("Vertical"), 1.0f - kStep, 1e-5f);
 }
 
 TEST_F(AxisTest, ReversingSnapsThroughZero) {
   Hold(Key::kD, 30);
   input.InjectKey(Key::kA, true);
   Frame();
-  EXPECT_NEAR(input.GetAxis("Horizontal"), -kStep, 1e-5f);
+  EXPECT_NEAR(input.GetAxis("Horizontal"), -(kKick + kStep), 1e-5f);
   EXPECT_EQ(input.GetAxisRaw("Horizontal"), -1.0f);
 }
 
@@ -56,18 +79,26 @@ TEST_F(AxisTest, PadAxesPassTheDeadZoneRescaledAndTheLargerMagnitudeWins) {
   input.InjectGamepadConnected(2, true);
   for (const auto& c : cases) {
     input.InjectGamepadAxis(2, c.axis, c.value);
-    Frame();
+    for (int i = 0; i < 20; ++i) Frame();  // past the steering's ramp
     EXPECT_NEAR(input.GetAxis(c.name), c.want, 1e-5f) << c.name << " " << c.value;
     EXPECT_NEAR(input.GetAxisRaw(c.name), c.want, 1e-5f) << c.name << " " << c.value;
     input.InjectGamepadAxis(2, c.axis, 0.0f);
+    for (int i = 0; i < 20; ++i) Frame();
   }
-  // Stick half right while the key has only started ramping: the stick wins
-  // the smoothed value, the key the raw one.
+  // The stick steers through the same ramp as the keys: its first frame is the kick's share.
   input.InjectGamepadAxis(2, PadAxis::kLeftX, 0.595f);
-  input.InjectKey(Key::kRight, true);
   Frame();
-  EXPECT_NEAR(input.GetAxis("Horizontal"), 0.5f, 1e-5f);
-  EXPECT_EQ(input.GetAxisRaw("Horizontal"), 1.0f);
+  EXPECT_NEAR(input.GetAxis("Horizontal"), 0.5f * kKick + kStep, 1e-5f);
+  EXPECT_NEAR(input.GetAxisRaw("Horizontal"), 0.5f, 1e-5f);
+  input.InjectGamepadAxis(2, PadAxis::kLeftX, 0.0f);
+  for (int i = 0; i < 20; ++i) Frame();
+  // Stick half up while the key has only started ramping: the stick wins
+  // the smoothed value, the key the raw one.
+  input.InjectGamepadAxis(2, PadAxis::kLeftY, 0.595f);
+  input.InjectKey(Key::kUp, true);
+  Frame();
+  EXPECT_NEAR(input.GetAxis("Vertical"), 0.5f, 1e-5f);
+  EXPECT_EQ(input.GetAxisRaw("Vertical"), 1.0f);
 }
 
 TEST_F(AxisTest, ARegisteredVirtualAxisCountsFromTheNextFrameAndUnregisteringRestoresHardware) {

@@ -11,6 +11,7 @@
 #include "game/track/race_timer.h"
 #include "game/vehicles/kit/car_controller.h"
 #include "game/vehicles/player_jump.h"
+#include "game/vehicles/steering_feel.h"
 #include "platform/analytics/analytics.h"
 #include "platform/anim/animation.h"
 #include "platform/core/game_object.h"
@@ -18,6 +19,7 @@
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/physics/components.h"
 
 namespace kelvane {
 namespace {
@@ -64,7 +66,10 @@ void CarUserControl::Reflect(kv::Fields<CarUserControl>& f) {
       .Add("exhaust1", &CarUserControl::exhaust1)
       .Add("exhaust2", &CarUserControl::exhaust2)
       .Add("exhaust3", &CarUserControl::exhaust3)
-      .Add("riderModel", &CarUserControl::riderModel);
+      .Add("riderModel", &CarUserControl::riderModel)
+      .Add("steerPull", &CarUserControl::steerPull)
+      .Add("assistPull", &CarUserControl::assistPull)
+      .Add("assistRate", &CarUserControl::assistRate);
 }
 
 void CarUserControl::Awake() {
@@ -285,9 +290,14 @@ void CarUserControl::DriveStep() {
   float throttle = 0;
   if (racing) {
     steering = in && in->IsPhone() ? tempPos.x : s;
+    // Tilt, keys and stick alike: the faster the bike, the less lock.
+    const float speedNow = car->CurrentSpeed;
+    steering = std::clamp(steering, -1.0f, 1.0f) *
+               SpeedSteerShare(speedNow, car->LockAt(speedNow), car->WheelBase(), PullAt(speedNow, steerPull));
     throttle = t;
   }
   car->Drive(steering, throttle);
+  if (racing && !Crashed()) Assist();
 
   Show(smoke, t != 0 && racing);
   if (!racing) Show(water, false);
@@ -296,6 +306,26 @@ void CarUserControl::DriveStep() {
     booster = false;
     StartCoroutine(boostOn());
   }
+}
+
+// The pull `atCornering` holds up to the cornering speed (two thirds of the
+// top speed, the slowest the brake takes the bike to); above it the pull falls
+// as 1 / speed, so full lock on a straight is a lane change, not a swerve.
+float CarUserControl::PullAt(float speed, float atCornering) const {
+  const float cornering = car->MaxSpeed / 1.5f;
+  const float v = std::abs(speed);
+  return v > cornering && cornering > 0 ? atCornering * cornering / v : atCornering;
+}
+
+// A turn running away beyond what the steering may ask (the rear stepping
+// out) is braked, on the ground only: in the air the kit damps the spin.
+void CarUserControl::Assist() {
+  kv::Rigidbody* body = car->rigidbody();
+  if (!body || !car->IsGrounded()) return;
+  const kv::Vec3 up = transform().up();
+  const float yaw = glm::dot(body->angularVelocity(), up);
+  const float push = YawAssist(car->CurrentSpeed, yaw, PullAt(car->CurrentSpeed, assistPull), assistRate);
+  if (push != 0) body->AddTorque(up * push, kv::ForceMode::kAcceleration);
 }
 
 kv::Routine CarUserControl::starting() {

@@ -8,6 +8,8 @@
 //
 // Steering: tilt on phones (the accelerometer's x, filtered), the
 // "Horizontal" axis elsewhere; on phones "Horizontal" only leans the rider.
+// Either way the lock falls with speed (steering_feel.h) and a yaw assist
+// keeps the bike from swapping ends.
 // Brake: the "Vertical" axis below 0.
 #pragma once
 
@@ -61,6 +63,9 @@ class CarUserControl : public kv::Component, public CarUserControlState {
   bool startEffect = true;                   // the start flicker has not been started yet
   bool booster = false;                      // a speed pickup was taken; consumed here
   bool gameEnd = false;                      // the end trigger was touched: counts as a lap end
+  float steerPull = 18.0f;                   // metres per second²: the sideways pull full steering asks for up to 2/3 of the top speed
+  float assistPull = 23.0f;                  // metres per second²: beyond this pull (up to 2/3 of the top speed) the yaw assist brakes the turn
+  float assistRate = 100.0f;                   // 1/s: share of the runaway yaw rate the assist takes off per second
 
   // ---- what the rider animation and the jump read (copied over by their owners) ----
   bool ride = false;           // moving
@@ -90,6 +95,8 @@ class CarUserControl : public kv::Component, public CarUserControlState {
   bool RaceStep();
   void DriveStep();
   void CruisingEffects(float speed);
+  void Assist();
+  float PullAt(float speed, float atCornering) const;
   void OnGroundContact();
   float Tilt() const;
   bool Crashed() const;

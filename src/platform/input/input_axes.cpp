@@ -17,6 +17,12 @@ std::vector<AxisDef> BuiltInAxes() {
   h.positive = {Control::Of(Key::kRight), Control::Of(Key::kD), Control::Of(PadButton::kDpadRight)};
   h.negative = {Control::Of(Key::kLeft), Control::Of(Key::kA), Control::Of(PadButton::kDpadLeft)};
   h.padAxes = {{PadAxis::kLeftX, 1.0f}};
+  // Steering: a tap answers at once, a held key or a pushed stick grows to
+  // full in about a quarter of a second, and a release returns in a sixth.
+  h.kick = 0.3f;
+  h.sensitivity = 3.0f;
+  h.gravity = 6.0f;
+  h.rampPad = true;
   AxisDef v;
   v.name = "Vertical";
   v.positive = {Control::Of(Key::kUp), Control::Of(Key::kW), Control::Of(PadButton::kDpadUp)};
@@ -84,20 +90,29 @@ float PadAxisValue(const InputState& s, PadAxis a) {
   return v;
 }
 
-// One frame of a named axis from the hardware: keys smoothed, pad axes as they are.
+// Moves `value` towards `target`: growing, by at least the kick's share of
+// the target at once and then at `sensitivity`; shrinking or released, at
+// `gravity`; reversing, through 0 first when the definition snaps.
+float Ramp(const AxisDef& d, float value, float target, float dt) {
+  if (target == 0.0f) return math::MoveTowards(value, 0.0f, d.gravity * dt);
+  if (d.snap && value * target < 0.0f) value = 0.0f;
+  if (std::abs(target) <= std::abs(value)) return math::MoveTowards(value, target, d.gravity * dt);
+  if (std::abs(value) < d.kick * std::abs(target)) value = d.kick * target;
+  return math::MoveTowards(value, target, d.sensitivity * dt);
+}
+
+// One frame of a named axis from the hardware: keys smoothed, pad axes as
+// they are or through the same ramp.
 detail::AxisValue HardwareAxis(const InputState& s, detail::AxisRuntime& rt, float dt) {
   const AxisDef& d = rt.def;
   const float target = (AnyHeld(s, d.positive) ? 1.0f : 0.0f) - (AnyHeld(s, d.negative) ? 1.0f : 0.0f);
-  if (target != 0.0f) {
-    if (d.snap && rt.smoothed * target < 0.0f) rt.smoothed = 0.0f;
-    rt.smoothed = math::MoveTowards(rt.smoothed, target, d.sensitivity * dt);
-  } else {
-    rt.smoothed = math::MoveTowards(rt.smoothed, 0.0f, d.gravity * dt);
-  }
-  float analogue = 0.0f;
+  rt.smoothed = Ramp(d, rt.smoothed, target, dt);
+  float analogueRaw = 0.0f;
   for (const PadAxisBinding& b : d.padAxes)
-    analogue = detail::LargerMagnitude(analogue, detail::ApplyDeadZone(PadAxisValue(s, b.axis) * b.scale, d.dead));
-  detail::AxisValue out{detail::LargerMagnitude(rt.smoothed, analogue), detail::LargerMagnitude(target, analogue)};
+    analogueRaw = detail::LargerMagnitude(analogueRaw, detail::ApplyDeadZone(PadAxisValue(s, b.axis) * b.scale, d.dead));
+  float analogue = analogueRaw;
+  if (d.rampPad) analogue = rt.padSmoothed = Ramp(d, rt.padSmoothed, analogueRaw, dt);
+  detail::AxisValue out{detail::LargerMagnitude(rt.smoothed, analogue), detail::LargerMagnitude(target, analogueRaw)};
   if (d.invert) out = {-out.value, -out.raw};
   rt.hardwareRaw = out.raw;
   return out;

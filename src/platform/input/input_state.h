@@ -96,6 +96,7 @@ struct Pad {
 struct AxisRuntime {
   AxisDef def;
   float smoothed = 0.0f;     // the keyboard part, after sensitivity and gravity
+  float padSmoothed = 0.0f;  // the gamepad part, when the definition ramps it
   float hardwareRaw = 0.0f;  // this frame's unsmoothed hardware value
 };
 struct AxisValue {

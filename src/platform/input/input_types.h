@@ -115,6 +115,8 @@ struct AxisDef {
   float gravity = 3.0f;                 // per second: how fast the value falls back to 0 once released
   float dead = 0.19f;                   // fraction of full travel: analogue magnitudes below this read 0
   bool snap = true;                     // reversing direction jumps to 0 before moving the other way
+  float kick = 0.0f;                    // share of the target a press reaches in its first frame (0..1)
+  bool rampPad = false;                 // the pad axes go through the same ramp as the keys
   bool invert = false;                  // negates the hardware value
 };
 

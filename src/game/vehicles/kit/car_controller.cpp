@@ -124,12 +124,20 @@ void CarController::CapSpeed() {
   CurrentSpeed -= excess;
 }
 
+float CarController::LockAt(float speed) const {
+  const float speedShare = topSpeed > 0 ? std::clamp(std::abs(speed) / topSpeed, 0.0f, 1.0f) : 0.0f;
+  return kv::math::Lerp(maxSteerAngle, topSpeedSteerAngle, speedShare);
+}
+
+float CarController::WheelBase() const {
+  if (front_.empty() || rear_.empty()) return 0.0f;
+  return glm::distance(front_.front()->transform().localPosition(), rear_.front()->transform().localPosition());
+}
+
 // Less lock as the speed rises; the wheel turns at a limited rate.
 void CarController::Steer(float steering, float dt) {
   steerInput_ = steering;
-  const float speedShare = topSpeed > 0 ? std::clamp(std::abs(CurrentSpeed) / topSpeed, 0.0f, 1.0f) : 0.0f;
-  const float lock = kv::math::Lerp(maxSteerAngle, topSpeedSteerAngle, speedShare);
-  steer_ = MoveTowards(steer_, steering * lock, steerSpeed * dt);
+  steer_ = MoveTowards(steer_, steering * LockAt(CurrentSpeed), steerSpeed * dt);
   for (kv::WheelCollider* w : front_) w->steerAngle = steer_;
 }
 

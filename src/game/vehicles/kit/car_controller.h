@@ -70,6 +70,8 @@ class CarController : public kv::Component, public CarSettings {
   const std::vector<kv::WheelCollider*>& wheels() const { return all_; }  // every wheel, found at start
   bool IsGrounded() const;                     // a wheel is on the ground
   float steerAngle() const { return steer_; }  // degrees of the front wheel now, + right
+  float LockAt(float speed) const;             // degrees of front wheel that full steering asks for at `speed`
+  float WheelBase() const;                     // metres between the steering and the driven wheels (0 without both)
   float leanNow() const { return lean_; }      // degrees the model leans now, + right
 
  private:
