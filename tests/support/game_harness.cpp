@@ -19,6 +19,7 @@ GameTest::GameTest(std::unique_ptr<kv::render::Renderer> renderer)
   world.AddSubsystem(graphics.get());
   world.AddSubsystem(ui.get());
   world.AddSubsystem(&analytics);
+  world.AddSubsystem(&ads);
   world.AddSubsystem(audio.get());
   kelvane::RegisterProceduralArt(*graphics);
 }
@@ -28,6 +29,7 @@ GameTest::~GameTest() {
   world.RemoveSubsystem(graphics.get());
   world.RemoveSubsystem(ui.get());
   world.RemoveSubsystem(&analytics);
+  world.RemoveSubsystem(&ads);
   world.RemoveSubsystem(audio.get());
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ads/ads.h"
 #include "platform/analytics/analytics.h"
 #include "platform/audio/audio_system.h"
 #include "platform/graphics/graphics.h"
@@ -40,6 +41,7 @@ class GameTest : public WorldTest {
   std::unique_ptr<kv::UiSystem> ui;
   kv::Tweens tweens;
   kv::Analytics analytics;
+  kv::ads::NullAds ads;  // fills every load, closes every shown ad at the next frame
   std::unique_ptr<kv::AudioSystem> audio;  // the silent backend
 };
 

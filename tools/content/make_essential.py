@@ -5,7 +5,11 @@ The overlay is laid out for a 1280 x 720 reference screen; anchors keep each
 panel at its edge or centre on other sizes. Run from the repository root.
 """
 import json
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_services  # noqa: E402
 
 
 def rect(anchor=(0.5, 0.5), pivot=None, pos=(0, 0), size=(100, 100), stretch=False):
@@ -167,7 +171,7 @@ def essential():
                             point("particle_right_spwanpoint", (0.92, 0.1), 25)]
     music = {"name": "MusicPlayer", "components": [{"type": "MusicPlayingScript", "fields": {
         "bgMusic": "music_menu", "blastEffect": "crash", "buttonEffect": "ui_click"}}]}
-    return {"objects": [overlay, music]}
+    return {"objects": [overlay, music] + make_services.essential_objects()}
 
 
 if __name__ == "__main__":

@@ -6,6 +6,11 @@ on grid slot 1, the computer riders behind it, and the race set-up (mode,
 bikes, lap end, HUD texts). Run from the repository root.
 """
 import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_services  # noqa: E402
 
 # The waypoint that ends a lap: the track's waypoint count, i.e. back at the
 # start line (waypoint 0) after the whole loop, so that every lap is the loop's
@@ -213,6 +218,7 @@ def level(entry):
                                            {"type": "AnimationController", "fields": {
                                                "jumpEffect": {"template": "jump_dust"}}}],
                                           top_speed=33 + (i % 3)), i - 1))
+    objects += make_services.level_objects()
     return {"objects": objects}
 
 

@@ -13,6 +13,7 @@
 #include "game/race/new_features.h"
 #include "game/race/vehicle_selection.h"
 #include "game/services/app_promo_display.h"
+#include "game/services/google_mobile_ads_handler.h"
 #include "game/services/jc_bridge.h"
 #include "game/track/race_timer.h"
 #include "game/track/waypoint_tracker.h"
@@ -29,6 +30,7 @@ void ResetGameState() {
   ConstantStrings::Reset();
   Constant_Strings::Reset();
   JCBridge::Reset();
+  GoogleMobileAdsHandler::ResetStatics();
   NewFeatures::delegateObj = nullptr;
   VehicleSelection::totalCars = 0;
   MusicPlayingScript::ResetStatics();

@@ -148,6 +148,27 @@ void LatchDevices(InputState& s) {
     for (size_t i = 0; i < p.raw.size(); ++i) p.raw[i].LatchInto(p.buttons[i]);
 }
 
+// Hands this frame's pointer and back key to the captor and hides every
+// touch, button and key from the game.
+void HoldForCaptor(InputState& s) {
+  CapturedInput& c = s.capture;
+  const Touch* t = s.touches.empty() ? nullptr : &s.touches.front();
+  detail::RawSwitch mouse = s.mouseRaw[0], back = s.keyRaw[static_cast<size_t>(Key::kEscape)];
+  mouse.tapped |= s.mouseButtons[0].down;
+  back.tapped |= s.keys[static_cast<size_t>(Key::kEscape)].down;
+  mouse.LatchInto(s.captorMouse);
+  back.LatchInto(s.captorBack);
+  const detail::Switch& m = s.captorMouse;
+  c.pressed = m.down || (t && t->phase == TouchPhase::kBegan);
+  c.released = m.up || (t && IsOver(t->phase));
+  c.held = m.held || (t && !IsOver(t->phase));
+  c.pointer = t ? t->position : s.mouse;
+  c.back = s.captorBack.down;
+  for (auto& k : s.keys) k = detail::Switch{};
+  for (auto& b : s.mouseButtons) b = detail::Switch{};
+  s.anyKey = s.anyKeyDown = false;
+}
+
 }  // namespace
 
 Input::Input() : s_(std::make_unique<detail::InputState>()) {
@@ -177,6 +198,7 @@ void Input::BeginFrame(World& world) {
   const bool mouseTouch = mouseActsAsTouch();
   for (const Event& ev : events) Apply(s, ev, mouseTouch);
   LatchDevices(s);
+  if (s.captured) HoldForCaptor(s);
   UpdateNamedControls(dt);
   if (!s.sensorSeen) {
     const auto h = s.axes.find("Horizontal");
@@ -186,7 +208,18 @@ void Input::BeginFrame(World& world) {
 
 // ---- touches and mouse ----
 
-int Input::touchCount() const { return static_cast<int>(s_->touches.size()); }
+int Input::touchCount() const { return s_->captured ? 0 : static_cast<int>(s_->touches.size()); }
+
+void Input::SetCaptured(bool on) {
+  if (on && !s_->captured) {
+    s_->captorMouse = s_->mouseButtons[0];
+    s_->captorBack = s_->keys[static_cast<size_t>(Key::kEscape)];
+  }
+  s_->captured = on;
+  if (!on) s_->capture = CapturedInput{};
+}
+bool Input::captured() const { return s_->captured; }
+const CapturedInput& Input::capturedInput() const { return s_->capture; }
 
 const Touch& Input::GetTouch(int index) const {
   static const Touch kNone{};

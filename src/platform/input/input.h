@@ -137,6 +137,14 @@ class Input : public Subsystem {
   int targetFrameRate() const;
   void SetTargetFrameRate(int framesPerSecond);
 
+  // ---- capture ----
+  // While captured (a full-screen overlay of the platform is up, such as an
+  // interstitial ad), the game reads no touches, mouse buttons or keys; the
+  // captor reads the pointer through capturedInput(). From the next frame.
+  void SetCaptured(bool on);
+  bool captured() const;
+  const CapturedInput& capturedInput() const;
+
   // ---- focus ----
   bool hasFocus() const;
   bool focusLostThisFrame() const;

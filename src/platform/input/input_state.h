@@ -120,6 +120,9 @@ struct InputState {
   std::array<RawSwitch, kKeyCount> keyRaw{};
   std::array<Switch, kKeyCount> keys{};
   bool anyKey = false, anyKeyDown = false;
+  bool captured = false;         // a platform overlay holds the input (see Input::SetCaptured)
+  CapturedInput capture;          // what the captor reads this frame
+  Switch captorMouse, captorBack;  // the captor's own view of the left button and escape
   std::vector<Pad> pads;
 
   NameMap<AxisRuntime> axes;

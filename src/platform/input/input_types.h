@@ -126,4 +126,14 @@ struct ButtonDef {
   std::vector<Control> controls;  // any of these holds the button down
 };
 
+// The primary pointer and the keys as a captor (a full-screen overlay of the
+// platform) reads them while the game reads nothing.
+struct CapturedInput {
+  Vec2 pointer{-1.0f, -1.0f};  // pixels, bottom-left origin
+  bool held = false;           // the first touch or the left mouse button is down
+  bool pressed = false;        // it went down this frame
+  bool released = false;       // it went up this frame
+  bool back = false;           // escape (the phone's back key) went down this frame
+};
+
 }  // namespace kv

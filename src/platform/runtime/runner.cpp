@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/ads/desktop_ads.h"
 #include "platform/core/log.h"
 #include "platform/runtime/device_language.h"
 #include "platform/store/data_dir.h"
@@ -23,6 +24,7 @@ Runner::~Runner() {
   replayPlayer_.reset();
   audio_.reset();
   analytics_.reset();
+  ads_.reset();
   ui_.reset();
   graphics_.reset();
   tweens_.reset();
@@ -67,6 +69,15 @@ bool Runner::StartServices() {
   graphics_ = std::make_unique<Graphics>(std::move(renderer), options_.contentRoot);
   ui_ = std::make_unique<UiSystem>(*world_, *graphics_);
   analytics_ = std::make_unique<Analytics>();
+  // A run with a screen gets the house ads; a headless run the null SDK,
+  // which fills every load and closes every ad at once.
+  if (options_.headless) {
+    ads_ = std::make_unique<ads::NullAds>();
+  } else {
+    ads::DesktopAdsSettings adSettings;
+    if (options_.seed) adSettings.seed = *options_.seed;
+    ads_ = std::make_unique<ads::DesktopAds>(graphics_.get(), input_.get(), adSettings);
+  }
   AudioSettings audio;
   audio.backend = options_.headless ? audio::Backend::Null : audio::Backend::Auto;
   audio.contentRoot = options_.contentRoot;
@@ -84,6 +95,7 @@ bool Runner::StartServices() {
   world_->AddSubsystem(graphics_.get());
   world_->AddSubsystem(ui_.get());
   world_->AddSubsystem(analytics_.get());
+  world_->AddSubsystem(ads_.get());
   world_->AddSubsystem(audio_.get());
   if (!options_.screenshot.empty()) graphics_->RequestScreenshot(options_.screenshot, options_.screenshotAt);
   return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/world.h"
+#include "platform/ads/ads.h"
 #include "platform/analytics/analytics.h"
 #include "platform/audio/audio_system.h"
 #include "platform/graphics/graphics.h"
@@ -80,6 +81,7 @@ class Runner {
   std::unique_ptr<Graphics> graphics_;
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<ads::AdsSdk> ads_;
   std::unique_ptr<AudioSystem> audio_;
   bool windowed_ = false;  // a real window whose events we pump
 };
