@@ -25,7 +25,7 @@ void HitWalls::Reflect(kv::Fields<HitWalls>& f) {
   f.Add("root", &HitWalls::root)
       .Add("animPlayingScript", &HitWalls::animPlayingScript)
       .Add("exp", &HitWalls::exp)
-      .Add("flagNum", &HitWalls::flagNum);
+      .Add("flagNum", &HitWalls::flagNum).Range(0, 3600);
 }
 
 void HitWalls::ResetStatics() {

@@ -36,7 +36,7 @@ void SetFlags(CarController* car, bool nearPlayer, bool farAhead, bool farBehind
 }  // namespace
 
 void SpawnEnemyBike::Reflect(kv::Fields<SpawnEnemyBike>& f) {
-  f.Add("carIndex", &SpawnEnemyBike::carIndex)
+  f.Add("carIndex", &SpawnEnemyBike::carIndex).Range(0, 3)
       .Add("enemyFarPos", &SpawnEnemyBike::enemyFarPos)
       .Add("enemyBehindPos", &SpawnEnemyBike::enemyBehindPos)
       .Add("rand", &SpawnEnemyBike::rand)

@@ -13,7 +13,7 @@ namespace kelvane {
 // ---------------------------------------------------------------- AkCanvasScaler
 
 void AkCanvasScaler::Reflect(kv::Fields<AkCanvasScaler>& f) {
-  f.Add("referenceResolution", &AkCanvasScaler::referenceResolution).Add("UI_SCALE_MODE", &AkCanvasScaler::UI_SCALE_MODE);
+  f.Add("referenceResolution", &AkCanvasScaler::referenceResolution).Add("UI_SCALE_MODE", &AkCanvasScaler::UI_SCALE_MODE).Range(0, 2);
 }
 
 kv::Vec2 AkCanvasScaler::ScreenSize() const { return kv::ScreenSize(world()); }

@@ -9,7 +9,7 @@ namespace kelvane {
 
 void AkButtonResponder::Reflect(kv::Fields<AkButtonResponder>& f) {
   ReflectAk(f);
-  f.Add("buttonNumber", &AkButtonResponder::buttonNumber);
+  f.Add("buttonNumber", &AkButtonResponder::buttonNumber).Range(0, 1000);
 }
 
 void AkButtonResponder::OnStart() {

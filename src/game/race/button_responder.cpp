@@ -25,7 +25,7 @@ void ShowLoading() {
 
 void ButtonResponder::Reflect(kv::Fields<ButtonResponder>& f) {
   ReflectTinting(f);
-  f.Add("buttonNumber", &ButtonResponder::buttonNumber);
+  f.Add("buttonNumber", &ButtonResponder::buttonNumber).Range(0, 1000);
 }
 
 void ButtonResponder::OnStart() { Monitor::alertStatus = AlertStatus::kNone; }

@@ -95,7 +95,7 @@ KV_REGISTER_COMPONENT(Button)
 
 void ButtonResponderCS::Reflect(kv::Fields<ButtonResponderCS>& f) {
   ReflectCommon(f);
-  f.Add("buttonNumber", &ButtonResponderCS::buttonNumber);
+  f.Add("buttonNumber", &ButtonResponderCS::buttonNumber).Range(0, 1000);
 }
 
 void ButtonResponderCS::OnButtonClicked() {

@@ -23,7 +23,7 @@ const std::string* ModeTitle(SelectLevelName mode) {
 }
 
 void NewFeatures::Reflect(kv::Fields<NewFeatures>& f) {
-  f.Add("selectLevelName", &NewFeatures::selectLevelName)
+  f.Add("selectLevelName", &NewFeatures::selectLevelName).Range(0, 5)
       .Add("jumpButton", &NewFeatures::jumpButton)
       .Add("display_knockOut", &NewFeatures::display_knockOut)
       .Add("display_Time", &NewFeatures::display_Time)

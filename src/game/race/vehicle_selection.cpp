@@ -18,8 +18,8 @@ void VehicleSelection::Reflect(kv::Fields<VehicleSelection>& f) {
       .Add("autoCamScript", &VehicleSelection::autoCamScript)
       .Add("cameraControlScript", &VehicleSelection::cameraControlScript)
       .Add("finishScript", &VehicleSelection::finishScript)
-      .Add("total_bikes", &VehicleSelection::total_bikes)
-      .Add("levelFinishedPointNum", &VehicleSelection::levelFinishedPointNum);
+      .Add("total_bikes", &VehicleSelection::total_bikes).Range(1, 5)
+      .Add("levelFinishedPointNum", &VehicleSelection::levelFinishedPointNum).Range(0, 100000);
 }
 
 void VehicleSelection::Awake() {

@@ -20,7 +20,7 @@ std::string stringIn00xxxFormat(int n) {
   return s;
 }
 
-void AkTextUpdater::Reflect(kv::Fields<AkTextUpdater>& f) { f.Add("number", &AkTextUpdater::number); }
+void AkTextUpdater::Reflect(kv::Fields<AkTextUpdater>& f) { f.Add("number", &AkTextUpdater::number).Range(0, 10000); }
 
 float AkTextUpdater::HalfScreen() const { return kv::ScreenSize(world()).x * 0.5f; }
 

@@ -6,7 +6,7 @@
 
 namespace kelvane {
 
-void GridSlot::Reflect(kv::Fields<GridSlot>& f) { f.Add("slot", &GridSlot::slot).Add("lift", &GridSlot::lift); }
+void GridSlot::Reflect(kv::Fields<GridSlot>& f) { f.Add("slot", &GridSlot::slot).Range(1, 5).Add("lift", &GridSlot::lift); }
 
 void GridSlot::Awake() {
   kv::GameObject* grid = world().Find("Grid_" + std::to_string(slot));

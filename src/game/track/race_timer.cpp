@@ -17,11 +17,11 @@ TimeScript::~TimeScript() = default;
 
 void TimeScript::Reflect(kv::Fields<TimeScript>& f) {
   f.Add("min", &TimeScript::min)
-      .Add("sec", &TimeScript::sec)
-      .Add("monosec", &TimeScript::monosec)
-      .Add("reintiliazetheValueofSec", &TimeScript::reintiliazetheValueofSec)
+      .Add("sec", &TimeScript::sec).Range(0, 59)
+      .Add("monosec", &TimeScript::monosec).Range(0, 99)
+      .Add("reintiliazetheValueofSec", &TimeScript::reintiliazetheValueofSec).Range(0, 59)
       .Add("level_wise_minute_Flag", &TimeScript::level_wise_minute_Flag)
-      .Add("addedTime", &TimeScript::addedTime)
+      .Add("addedTime", &TimeScript::addedTime).Range(0, 59)
       .Add("timePopUpLabel", &TimeScript::timePopUpLabel)
       .Add("textComponent", &TimeScript::textComponent);
 }

@@ -34,7 +34,7 @@ void WaypointProgressTracker::Reflect(kv::Fields<WaypointProgressTracker>& f) {
       .Add("lookAheadForTargetFactor", &WaypointProgressTracker::lookAheadForTargetFactor)
       .Add("lookAheadForSpeedOffset", &WaypointProgressTracker::lookAheadForSpeedOffset)
       .Add("lookAheadForSpeedFactor", &WaypointProgressTracker::lookAheadForSpeedFactor)
-      .Add("progressStyle", &WaypointProgressTracker::progressStyle)
+      .Add("progressStyle", &WaypointProgressTracker::progressStyle).Range(0, 1)
       .Add("target", &WaypointProgressTracker::target)
       .Add("cube", &WaypointProgressTracker::cube);
 }
@@ -191,7 +191,7 @@ void WaypintIns::Reflect(kv::Fields<WaypintIns>& f) {
   f.Add("waypoint", &WaypintIns::waypoint)
       .Add("waypointParent", &WaypintIns::waypointParent)
       .Add("delayTime", &WaypintIns::delayTime)
-      .Add("count", &WaypintIns::count)
+      .Add("count", &WaypintIns::count).Range(0, 10000)
       .Add("flag", &WaypintIns::flag);
 }
 

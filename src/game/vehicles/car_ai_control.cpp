@@ -55,7 +55,7 @@ void CarAIControl::Reflect(kv::Fields<CarAIControl>& f) {
       .Add("lateralWanderSpeed", &CarAIControl::lateralWanderSpeed)
       .Add("accelWanderAmount", &CarAIControl::accelWanderAmount)
       .Add("accelWanderSpeed", &CarAIControl::accelWanderSpeed)
-      .Add("brakeCondition", &CarAIControl::brakeCondition)
+      .Add("brakeCondition", &CarAIControl::brakeCondition).Range(0, 2)
       .Add("driving", &CarAIControl::driving)
       .Add("target", &CarAIControl::target)
       .Add("stopWhenTargetReached", &CarAIControl::stopWhenTargetReached)

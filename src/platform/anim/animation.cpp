@@ -67,7 +67,7 @@ void Animation::Reflect(Fields<Animation>& f) {
   f.Add("clips", &Animation::clips)
       .Add("clip", &Animation::clip)
       .Add("playAutomatically", &Animation::playAutomatically)
-      .Add("cullingType", &Animation::cullingType)
+      .Add("cullingType", &Animation::cullingType).Range(0, 1)
       .Add("boundsCenter", &Animation::boundsCenter)
       .Add("boundsSize", &Animation::boundsSize);
 }
@@ -86,7 +86,7 @@ void Animation::EnsureLoaded() {
   std::string error;
   std::shared_ptr<const AnimClipSet> set = LoadClipSet(world().scenes().contentRoot(), clips, &error);
   if (!set) {
-    Log("animation on '" + gameObject().path() + "': " + error);
+    world().ReportContentError(error);
     return;
   }
   SetClipSet(std::move(set));

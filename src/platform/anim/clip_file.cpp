@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/content/json_file.h"
+
 namespace kv {
 namespace {
 
@@ -57,7 +59,7 @@ bool ParseWrap(const Json& j, WrapMode& out) {
   return false;
 }
 
-bool FiniteNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+bool FiniteNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<double>()) && std::fabs(j.get<double>()) <= 3.0e38; }
 
 enum class Channel { kPosition, kRotation, kScale };
 
@@ -104,8 +106,8 @@ std::shared_ptr<AnimClip> ParseClip(const std::string& name, const Json& j, cons
     return fw;
   };
   if (!j.contains("length")) Throw(field("length"), "missing (seconds)");
-  if (!FiniteNumber(j["length"]) || j["length"].get<double>() <= 0)
-    Throw(field("length"), "must be a number of seconds above 0");
+  if (!FiniteNumber(j["length"]) || j["length"].get<double>() <= 0 || j["length"].get<double>() > 3600)
+    Throw(field("length"), "must be a number of seconds above 0 and at most 3600");
   const float length = j["length"].get<float>();
   WrapMode wrap = WrapMode::kOnce;
   if (j.contains("wrap") && !ParseWrap(j["wrap"], wrap))
@@ -115,8 +117,12 @@ std::shared_ptr<AnimClip> ParseClip(const std::string& name, const Json& j, cons
     Throw(field("interp"), "must be \"linear\" or \"smooth\"");
   int layer = 0;
   if (j.contains("layer")) {
-    if (!j["layer"].is_number_integer()) Throw(field("layer"), "must be a whole number");
-    layer = j["layer"].get<int>();
+    const Json& l = j["layer"];
+    const bool inRange = l.is_number_unsigned()  ? l.get<uint64_t>() <= 1000
+                         : l.is_number_integer() ? l.get<int64_t>() >= -1000 && l.get<int64_t>() <= 1000
+                                                 : false;
+    if (!inRange) Throw(field("layer"), "must be a whole number -1000 to 1000");
+    layer = static_cast<int>(l.get<int64_t>());
   }
   BlendMode blend = BlendMode::kBlend;
   if (j.contains("blend")) {
@@ -173,11 +179,9 @@ std::shared_ptr<const AnimClipSet> ParseClipSet(std::string_view text, const std
                                                 const std::string& setName, std::string* error) {
   try {
     Json j;
-    try {
-      j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-      throw ClipError{file + ": bad JSON: " + e.what()};
-    }
+    std::string parseError;
+    if (text.size() > kMaxContentFileBytes) throw ClipError{file + ": is larger than 16 MiB, the limit for a content file"};
+    if (!ParseContentJson(text, file, j, parseError)) throw ClipError{parseError};
     const Where top{file, "", "", false, ""};
     if (!j.is_object() || !j.contains("clips") || !j["clips"].is_object())
       Throw(top, "a clip file is an object with a map \"clips\" of clips by name");
@@ -191,6 +195,9 @@ std::shared_ptr<const AnimClipSet> ParseClipSet(std::string_view text, const std
   } catch (const ClipError& e) {
     if (error) *error = e.message;
     return nullptr;
+  } catch (const std::exception& e) {
+    if (error) *error = ContentExceptionText(file, e);
+    return nullptr;
   }
 }
 
@@ -202,14 +209,12 @@ std::shared_ptr<const AnimClipSet> LoadClipSet(const std::string& contentRoot, s
   static std::map<std::string, std::weak_ptr<const AnimClipSet>> cache;
   if (auto it = cache.find(file); it != cache.end())
     if (auto live = it->second.lock()) return live;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = file + ": cannot be read";
+  std::string text, readError;
+  if (!ReadContentFile(file, text, readError)) {
+    if (error) *error = readError;
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  auto set = ParseClipSet(ss.str(), file, std::string(name), error);
+  auto set = ParseClipSet(text, file, std::string(name), error);
   if (set) cache[file] = set;
   return set;
 }

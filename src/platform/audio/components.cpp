@@ -25,14 +25,14 @@ void Erase(std::vector<T*>& list, T* item) {
 
 void AudioSource::Reflect(Fields<AudioSource>& f) {
   f.Add("clip", &AudioSource::clip)
-      .Add("volume", &AudioSource::volume)
-      .Add("pitch", &AudioSource::pitch)
+      .Add("volume", &AudioSource::volume).Range(0, 1)
+      .Add("pitch", &AudioSource::pitch).Range(-3, 3)
       .Add("loop", &AudioSource::loop)
       .Add("mute", &AudioSource::mute)
       .Add("playOnAwake", &AudioSource::playOnAwake)
-      .Add("spatialBlend", &AudioSource::spatialBlend)
-      .Add("minDistance", &AudioSource::minDistance)
-      .Add("maxDistance", &AudioSource::maxDistance);
+      .Add("spatialBlend", &AudioSource::spatialBlend).Range(0, 1)
+      .Add("minDistance", &AudioSource::minDistance).Range(0, 100000)
+      .Add("maxDistance", &AudioSource::maxDistance).Range(0, 100000);
 }
 
 AudioSource::~AudioSource() { Leave(); }

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/content/json_file.h"
 
 namespace kv {
 namespace {
@@ -92,7 +93,7 @@ class Reader {
   const Json& j_;
 };
 
-constexpr float kBig = 100000.0f;  // metres: no track comes near this
+constexpr float kBig = 100000.0f;  // metres: no distance along a route comes near this
 
 std::vector<TrackPoint> ReadPoints(const std::string& file, const Json& list, float defaultWidth) {
   std::vector<TrackPoint> points;
@@ -100,12 +101,30 @@ std::vector<TrackPoint> ReadPoints(const std::string& file, const Json& list, fl
     Reader r(file, "point " + std::to_string(i + 1), list[i]);
     r.OnlyKeys({"x", "y", "z", "width", "bank"});
     TrackPoint p;
-    p.x = r.Number("x", 0, -kBig, kBig, true);
+    p.x = r.Number("x", 0, -kMaxTrackCoordinate, kMaxTrackCoordinate, true);
     p.y = r.Number("y", 0, -1000, 1000);
-    p.z = r.Number("z", 0, -kBig, kBig, true);
+    p.z = r.Number("z", 0, -kMaxTrackCoordinate, kMaxTrackCoordinate, true);
     p.width = r.Number("width", defaultWidth, 4, 40);
     p.bank = r.Number("bank", 0, -30, 30);
     points.push_back(p);
+  }
+  // The ground and the scenery grow with the area the route spans and the road with its length.
+  float minX = points[0].x, maxX = minX, minZ = points[0].z, maxZ = minZ;
+  double length = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TrackPoint& a = points[i];
+    const TrackPoint& b = points[(i + 1) % points.size()];
+    minX = std::min(minX, a.x), maxX = std::max(maxX, a.x), minZ = std::min(minZ, a.z), maxZ = std::max(maxZ, a.z);
+    length += std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.z - a.z));
+  }
+  if (maxX - minX > kMaxTrackSpan || maxZ - minZ > kMaxTrackSpan) {
+    throw TrackFileError{TrackError(file, "track", "points", "the route spans " + Reader::Num(std::round(maxX - minX)) + " m by " +
+                         Reader::Num(std::round(maxZ - minZ)) + " m; a track fits in " + Reader::Num(kMaxTrackSpan) +
+                         " m by " + Reader::Num(kMaxTrackSpan) + " m")};
+  }
+  if (length > kMaxTrackLength) {
+    throw TrackFileError{TrackError(file, "track", "points", "the route is " + Reader::Num(std::round(length)) + " m long; a track is at most " +
+                         Reader::Num(kMaxTrackLength) + " m")};
   }
   for (size_t i = 0; i < points.size(); ++i) {
     const TrackPoint& a = points[i];
@@ -164,8 +183,18 @@ TrackData Read(const std::string& file, const Json& j, const TrackNames& names) 
 
   const Json* points = top.List("points", true);
   if (points->size() < 4) top.Fail("points", "needs at least 4 control points, has " + std::to_string(points->size()));
+  if (points->size() > kMaxTrackPoints)
+    top.Fail("points", "has " + std::to_string(points->size()) + " control points; a track has at most " +
+                           std::to_string(kMaxTrackPoints));
   d.points = ReadPoints(file, *points, d.width);
 
+  auto limit = [&](const char* key, const Json* list, size_t most) {
+    if (list && list->size() > most)
+      top.Fail(key, "has " + std::to_string(list->size()) + " entries; a track has at most " + std::to_string(most));
+  };
+  limit("ramps", top.List("ramps"), kMaxTrackEntries);
+  limit("places", top.List("places"), kMaxTrackEntries);
+  limit("wallGaps", top.List("wallGaps"), kMaxTrackEntries);
   if (const Json* ramps = top.List("ramps")) {
     for (size_t i = 0; i < ramps->size(); ++i) {
       Reader r(file, "ramp " + std::to_string(i + 1), (*ramps)[i]);
@@ -222,30 +251,26 @@ std::string TrackError(const std::string& file, const std::string& object, const
 TrackDataResult ParseTrackData(std::string_view text, const std::string& file, const TrackNames& names) {
   TrackDataResult out;
   Json j;
-  try {
-    j = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    out.error = file + ": bad JSON: " + e.what();
+  if (text.size() > kMaxContentFileBytes) {
+    out.error = file + ": is larger than 16 MiB, the limit for a content file";
     return out;
   }
+  if (!ParseContentJson(text, file, j, out.error)) return out;
   try {
     out.data = Read(file, j, names);
   } catch (const TrackFileError& e) {
     out.error = e.message;
+  } catch (const std::exception& e) {
+    out.error = ContentExceptionText(file, e);
   }
   return out;
 }
 
 TrackDataResult LoadTrackData(const std::string& path, const TrackNames& names) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    TrackDataResult out;
-    out.error = path + ": cannot be read";
-    return out;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ParseTrackData(ss.str(), path, names);
+  TrackDataResult out;
+  std::string text;
+  if (!ReadContentFile(path, text, out.error)) return out;
+  return ParseTrackData(text, path, names);
 }
 
 }  // namespace kv

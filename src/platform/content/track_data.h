@@ -11,6 +11,7 @@
 // from point 1 in that direction.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,6 +84,15 @@ struct TrackDataResult {
   std::optional<TrackData> data;  // set on success
   std::string error;              // one line naming file, object and field, on failure
 };
+
+// Bounds on what a track file may ask for, so that building it stays within
+// a known memory budget (the ground grid grows with the area, the road and
+// its waypoints with the length). Real tracks are a few kilometres long.
+inline constexpr float kMaxTrackCoordinate = 5000;  // metres from the origin, x and z
+inline constexpr float kMaxTrackSpan = 4000;        // metres, the route's extent along x and along z
+inline constexpr float kMaxTrackLength = 20000;     // metres, once round the control points
+inline constexpr size_t kMaxTrackPoints = 2000;     // control points
+inline constexpr size_t kMaxTrackEntries = 500;     // ramps, places, wall gaps (each)
 
 // Reads and checks a track file.
 TrackDataResult LoadTrackData(const std::string& path, const TrackNames& names);

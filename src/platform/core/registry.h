@@ -4,12 +4,14 @@
 //   void Spinner::Reflect(kv::Fields<Spinner>& f) {
 //     f.Add("speed", &Spinner::speed);       // degrees per second
 //     f.Add("target", &Spinner::target);     // another object of the scene
+//     f.Add("turns", &Spinner::turns).Range(0, 10);  // numbers outside are a content error
 //   }
 //   KV_REGISTER_COMPONENT(Spinner)
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +45,10 @@ struct FieldInfo {
   FieldKind kind = FieldKind::kInt;
   FieldKind elementKind = FieldKind::kInt;  // for lists
   std::string refTypeName;                  // for component references: the wanted type
+  // The values a scene may give a number (or each number of a list), both ends included.
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool HasRange() const { return min > -std::numeric_limits<double>::infinity() || max < std::numeric_limits<double>::infinity(); }
   // Assigns a checked value; returns an error message, empty on success.
   std::function<std::string(Component&, const Value&, RefResolver&)> assign;
 };
@@ -177,6 +183,14 @@ class Fields {
     info_.fields.push_back(std::move(f));
     return *this;
   }
+  // Declares the values the field last added accepts, checked when a scene is read:
+  //   f.Add("carIndex", &Bike::carIndex).Range(-1, 7);
+  Fields& Range(double lo, double hi) {
+    info_.fields.back().min = lo;
+    info_.fields.back().max = hi;
+    return *this;
+  }
+  Fields& AtLeast(double lo) { return Range(lo, std::numeric_limits<double>::infinity()); }
 
  private:
   TypeInfo& info_;

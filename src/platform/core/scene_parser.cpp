@@ -1,10 +1,14 @@
 // Reading scene and template files (JSON) into checked definitions.
-#include <fstream>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/json_file.h"
 #include "platform/core/log.h"
 #include "platform/core/scenes.h"
 
@@ -34,30 +38,58 @@ struct Where {
 
 [[noreturn]] void Throw(const Where& w, const std::string& what) { throw ContentError{w.Text() + ": " + what}; }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+Json ParseJson(const std::string& path) {
+  std::string text, error;
+  Json j;
+  if (!ReadContentFile(path, text, error) || !ParseContentJson(text, path, j, error)) throw ContentError{error};
+  return j;
 }
 
-Json ParseJson(const std::string& path) {
-  std::string text;
-  if (!ReadFile(path, text)) throw ContentError{path + ": cannot be read"};
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw ContentError{path + ": bad JSON: " + e.what()};
-  }
+// A number that fits a float (what vectors and most fields are stored in).
+bool IsFloat(const Json& e) {
+  if (!e.is_number()) return false;
+  const double d = e.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= FLT_MAX;
 }
 
 bool IsNumberArray(const Json& j, size_t n) {
   if (!j.is_array() || j.size() != n) return false;
   for (auto& e : j)
-    if (!e.is_number()) return false;
+    if (!IsFloat(e)) return false;
   return true;
+}
+
+// A whole number in [lo, hi], read without overflowing on the way.
+bool WholeIn(const Json& j, int64_t lo, int64_t hi, int64_t& out) {
+  if (j.is_number_unsigned()) {
+    const uint64_t u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+    out = static_cast<int64_t>(u);
+  } else if (j.is_number_integer()) {
+    out = j.get<int64_t>();
+  } else if (j.is_number_float()) {
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15) return false;
+    out = static_cast<int64_t>(d);
+  } else {
+    return false;
+  }
+  return out >= lo && out <= hi;
+}
+
+std::string Num(double d) {
+  std::ostringstream s;
+  s.precision(10);
+  s << d;
+  return s.str();
+}
+
+// "must be 1 to 30", "must be at least 0", "must be at most 8".
+std::string RangeText(const FieldInfo& f) {
+  const bool lo = f.min > -std::numeric_limits<double>::infinity(), hi = f.max < std::numeric_limits<double>::infinity();
+  if (lo && hi) return "must be " + Num(f.min) + " to " + Num(f.max);
+  if (lo) return "must be at least " + Num(f.min);
+  return "must be at most " + Num(f.max);
 }
 
 std::vector<float> Floats(const Json& j) {
@@ -93,22 +125,33 @@ class Parser {
   Parser(Scenes& scenes, std::set<std::string>& templatesInProgress)
       : scenes_(scenes), inProgress_(templatesInProgress) {}
 
-  Value ToValue(const Json& j, FieldKind kind, FieldKind elementKind, const Where& w) {
+  Value ToValue(const Json& j, FieldKind kind, FieldKind elementKind, const Where& w, const FieldInfo* info) {
     Value v;
     switch (kind) {
       case FieldKind::kBool:
         if (!j.is_boolean()) Throw(w, std::string("expected ") + FieldKindName(kind));
         v.v = j.get<bool>();
         return v;
-      case FieldKind::kInt:
-        if (!j.is_number_integer() && !(j.is_number_float() && j.get<double>() == static_cast<int64_t>(j.get<double>())))
+      case FieldKind::kInt: {
+        int64_t i = 0;
+        if (!WholeIn(j, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), i))
           Throw(w, std::string("expected ") + FieldKindName(kind));
-        v.v = j.get<double>();
+        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
+          Throw(w, "must be " + Num(std::numeric_limits<int32_t>::min()) + " to " +
+                       Num(std::numeric_limits<int32_t>::max()) + ", not " + Num(static_cast<double>(i)));
+        if (info && info->HasRange() && (i < info->min || i > info->max))
+          Throw(w, RangeText(*info) + ", not " + Num(static_cast<double>(i)));
+        v.v = static_cast<double>(i);
         return v;
-      case FieldKind::kFloat:
+      }
+      case FieldKind::kFloat: {
         if (!j.is_number()) Throw(w, std::string("expected ") + FieldKindName(kind));
-        v.v = j.get<double>();
+        const double d = j.get<double>();
+        if (!IsFloat(j)) Throw(w, "must be a finite number, not " + Num(d));
+        if (info && info->HasRange() && (d < info->min || d > info->max)) Throw(w, RangeText(*info) + ", not " + Num(d));
+        v.v = d;
         return v;
+      }
       case FieldKind::kString:
         if (!j.is_string()) Throw(w, std::string("expected ") + FieldKindName(kind));
         v.v = j.get<std::string>();
@@ -157,9 +200,9 @@ class Parser {
         RefPath r;
         r.path = j["ref"].get<std::string>();
         if (j.contains("index")) {
-          if (!j["index"].is_number_integer() || j["index"].get<int>() < 0)
-            Throw(w, "a reference's index must be a whole number >= 0");
-          r.index = j["index"].get<int>();
+          int64_t index = 0;
+          if (!WholeIn(j["index"], 0, 1000000, index)) Throw(w, "a reference's index must be a whole number 0 to 1000000");
+          r.index = static_cast<int>(index);
         }
         v.v = r;
         return v;
@@ -177,7 +220,7 @@ class Parser {
         for (size_t i = 0; i < j.size(); ++i) {
           Where we = w;
           we.field += "[" + std::to_string(i) + "]";
-          list.push_back(ToValue(j[i], elementKind, FieldKind::kInt, we));
+          list.push_back(ToValue(j[i], elementKind, FieldKind::kInt, we, info));
         }
         v.v = std::move(list);
         return v;
@@ -212,7 +255,7 @@ class Parser {
       fw.field = key;
       const FieldInfo* fi = cd.type->FindField(key);
       if (!fi) Throw(fw, "unknown field");
-      Value v = ToValue(val, fi->kind, fi->elementKind, fw);
+      Value v = ToValue(val, fi->kind, fi->elementKind, fw, fi);
       bool replaced = false;
       for (auto& [f, old] : cd.fields)
         if (f == fi) {
@@ -225,9 +268,18 @@ class Parser {
 
   ObjectDef ParseObject(const Json& j, const std::string& file, const std::string& parentPath) {
     Where w{file, parentPath, "", ""};
+    try {
+      return ParseObjectIn(j, file, parentPath, w);
+    } catch (const std::exception& e) {
+      // A value the checks below let through that the JSON library still refuses.
+      throw ContentError{ContentExceptionText(w.Text(), e)};
+    }
+  }
+
+  ObjectDef ParseObjectIn(const Json& j, const std::string& file, const std::string& parentPath, Where& w) {
     if (!j.is_object()) Throw(w, "an object must be a JSON object");
-    std::string name = j.value("name", std::string());
     if (j.contains("name") && !j["name"].is_string()) Throw(w, "\"name\" must be a string");
+    std::string name = j.contains("name") ? j["name"].get<std::string>() : std::string();
     w.object = parentPath.empty() ? name : parentPath + "/" + name;
 
     ObjectDef def;
@@ -257,9 +309,9 @@ class Parser {
       def.tag = j["tag"].get<std::string>();
     }
     if (j.contains("layer")) {
-      if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
-        Throw(w, "\"layer\" must be a whole number 0..31");
-      def.layer = j["layer"].get<int>();
+      int64_t layer = 0;
+      if (!WholeIn(j["layer"], 0, 31, layer)) Throw(w, "\"layer\" must be a whole number 0 to 31");
+      def.layer = static_cast<int>(layer);
     }
     auto readBool = [&](const char* key, bool& out) {
       if (!j.contains(key)) return;
@@ -270,7 +322,7 @@ class Parser {
     readBool("survivesLoads", def.survivesLoads);
     auto readVec = [&](const char* key, Vec3& out) {
       if (!j.contains(key)) return;
-      if (!IsNumberArray(j[key], 3)) Throw(w, std::string("\"") + key + "\" must be an array of 3 numbers");
+      if (!IsNumberArray(j[key], 3)) Throw(w, std::string("\"") + key + "\" must be an array of 3 finite numbers");
       auto f = Floats(j[key]);
       out = Vec3(f[0], f[1], f[2]);
     };
@@ -329,28 +381,71 @@ class Parser {
 
 }  // namespace
 
+namespace {
+std::shared_ptr<SceneDef> ReadScene(const Json& j, const std::string& file, Parser& p) {
+  Where w{file, "", "", ""};
+  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+    Throw(w, "a scene file is an object with a list \"objects\"");
+  for (auto& [k, _] : j.items())
+    if (k != "objects") Throw(w, "unknown key '" + k + "'");
+  auto def = std::make_shared<SceneDef>();
+  def->file = file;
+  for (auto& oj : j["objects"]) def->roots.push_back(p.ParseObject(oj, file, ""));
+  return def;
+}
+}  // namespace
+
 std::shared_ptr<const SceneDef> Scenes::ParseScene(std::string_view name) {
   if (auto it = sceneCache_.find(name); it != sceneCache_.end()) return it->second;
   const std::string file = root_ + "/scenes/" + std::string(name) + ".json";
   try {
-    Json j = ParseJson(file);
-    Where w{file, "", "", ""};
-    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
-      Throw(w, "a scene file is an object with a list \"objects\"");
-    for (auto& [k, _] : j.items())
-      if (k != "objects") Throw(w, "unknown key '" + k + "'");
-    auto def = std::make_shared<SceneDef>();
-    def->name = std::string(name);
-    def->file = file;
     std::set<std::string> inProgress;
     Parser p(*this, inProgress);
-    for (auto& oj : j["objects"]) def->roots.push_back(p.ParseObject(oj, file, ""));
+    auto def = ReadScene(ParseJson(file), file, p);
+    def->name = std::string(name);
     sceneCache_.emplace(std::string(name), def);
     return def;
   } catch (const ContentError& e) {
     Fail(e.message);
     return nullptr;
+  } catch (const std::exception& e) {
+    Fail(ContentExceptionText(file, e));
+    return nullptr;
   }
+}
+
+std::shared_ptr<const SceneDef> Scenes::ParseSceneText(std::string_view text, const std::string& file) {
+  try {
+    Json j;
+    std::string error;
+    if (text.size() > kMaxContentFileBytes) throw ContentError{file + ": is larger than 16 MiB, the limit for a content file"};
+    if (!ParseContentJson(text, file, j, error)) throw ContentError{error};
+    std::set<std::string> inProgress;
+    Parser p(*this, inProgress);
+    return ReadScene(j, file, p);
+  } catch (const ContentError& e) {
+    Fail(e.message);
+  } catch (const std::exception& e) {
+    Fail(ContentExceptionText(file, e));
+  }
+  return nullptr;
+}
+
+TemplateRef Scenes::ParseTemplateText(std::string_view text, const std::string& file) {
+  try {
+    Json j;
+    std::string error;
+    if (text.size() > kMaxContentFileBytes) throw ContentError{file + ": is larger than 16 MiB, the limit for a content file"};
+    if (!ParseContentJson(text, file, j, error)) throw ContentError{error};
+    std::set<std::string> inProgress;
+    Parser p(*this, inProgress);
+    return std::make_shared<const ObjectDef>(p.ParseObject(j, file, ""));
+  } catch (const ContentError& e) {
+    Fail(e.message);
+  } catch (const std::exception& e) {
+    Fail(ContentExceptionText(file, e));
+  }
+  return nullptr;
 }
 
 TemplateRef Scenes::FindTemplate(std::string_view name) {
@@ -361,6 +456,9 @@ TemplateRef Scenes::FindTemplate(std::string_view name) {
     return p.LoadTemplate(std::string(name), Where{root_ + "/templates", "", "", ""});
   } catch (const ContentError& e) {
     Fail(e.message);
+    return nullptr;
+  } catch (const std::exception& e) {
+    Fail(ContentExceptionText(root_ + "/templates/" + std::string(name) + ".json", e));
     return nullptr;
   }
 }
@@ -386,9 +484,13 @@ bool Scenes::SetContentRoot(std::string root) {
       if (!s.is_string()) throw ContentError{file + ": every entry of \"scenes\" must be a scene name"};
       buildList_.push_back(s.get<std::string>());
     }
+    if (buildList_.empty()) throw ContentError{file + ": the build list names no scene"};
     return true;
   } catch (const ContentError& e) {
     Fail(e.message);
+    return false;
+  } catch (const std::exception& e) {
+    Fail(ContentExceptionText(file, e));
     return false;
   }
 }

@@ -82,7 +82,7 @@ int Scenes::BuildIndexOf(std::string_view name) const {
 
 void Scenes::Fail(std::string message) {
   lastError_ = std::move(message);
-  Log(lastError_);
+  world_.ReportContentError(lastError_);
 }
 
 std::optional<std::vector<GameObject*>> Scenes::Build(const SceneDef& def, int sceneId) {
@@ -106,7 +106,8 @@ std::optional<std::vector<GameObject*>> Scenes::Build(const SceneDef& def, int s
 
 bool Scenes::Load(int buildIndex, LoadMode mode) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
-    Fail("no scene at build index " + std::to_string(buildIndex));
+    lastError_ = "no scene at build index " + std::to_string(buildIndex);
+    Log(lastError_);
     return false;
   }
   return Load(buildList_[static_cast<size_t>(buildIndex)], mode);
@@ -114,7 +115,9 @@ bool Scenes::Load(int buildIndex, LoadMode mode) {
 
 bool Scenes::Load(std::string_view name, LoadMode mode) {
   if (BuildIndexOf(name) < 0) {
-    Fail("scene '" + std::string(name) + "' is not in the build list");
+    // Asking for a scene the build lacks is the caller's fault, not a file's.
+    lastError_ = "scene '" + std::string(name) + "' is not in the build list";
+    Log(lastError_);
     return false;
   }
   if (world_.inFrame()) {

@@ -54,6 +54,11 @@ class Scenes {
   // null with lastError set on failure.
   std::shared_ptr<const SceneDef> ParseScene(std::string_view name);
   TemplateRef FindTemplate(std::string_view name);
+  // The same checks on scene or template text that is not a file of the
+  // content folder (`file` names it in messages); nothing is cached. The
+  // templates it names still come from the content folder.
+  std::shared_ptr<const SceneDef> ParseSceneText(std::string_view text, const std::string& file);
+  TemplateRef ParseTemplateText(std::string_view text, const std::string& file);
   // Builds a scene definition into the world without running any callback;
   // returns the built objects, or nothing with lastError set.
   std::optional<std::vector<GameObject*>> Build(const SceneDef& def, int sceneId);

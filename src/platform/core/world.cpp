@@ -12,6 +12,13 @@ World* gCurrent = nullptr;
 constexpr double kTimeEpsilon = 1e-9;  // seconds: absorbs rounding in summed frame times
 }  // namespace
 
+void World::ReportContentError(std::string_view message) {
+  // Every object using a broken file would say the same: one line is enough.
+  if (!reportedContent_.insert(std::string(message)).second) return;
+  Log(message);
+  if (contentError_.empty()) contentError_ = std::string(message);
+}
+
 World::World() : scenes_(std::make_unique<Scenes>(*this)), store_(MakeMemoryStore()) { gCurrent = this; }
 
 World::~World() {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -92,6 +93,15 @@ class World {
   // Asks the runner to stop after the current frame.
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // A content file (scene, template, track, clip set, materials) failed its
+  // checks: logs the one-line message and keeps the first one. The runner
+  // ends the run with the content exit status once one is reported.
+  void ReportContentError(std::string_view message);
+  const std::string& contentError() const { return contentError_; }
+  void ClearContentErrors() {
+    contentError_.clear();
+    reportedContent_.clear();
+  }
   void AddSubsystem(Subsystem* s);
   void RemoveSubsystem(Subsystem* s);
   // The first added service of type T, or null.
@@ -214,6 +224,8 @@ class World {
   bool listsDirty_ = false;     // a destroyed component left a hole in a phase list
   bool inFrame_ = false;
   bool quitRequested_ = false;
+  std::string contentError_;
+  std::set<std::string> reportedContent_;
   bool destroyPending_ = false;
   struct DelayedDestroy {
     GameObject* obj;

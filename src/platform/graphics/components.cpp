@@ -9,12 +9,12 @@ namespace kv {
 // ---------------------------------------------------------------- Camera
 
 void Camera::Reflect(Fields<Camera>& f) {
-  f.Add("fieldOfView", &Camera::fieldOfView)
-      .Add("nearClip", &Camera::nearClip)
-      .Add("farClip", &Camera::farClip)
+  f.Add("fieldOfView", &Camera::fieldOfView).Range(1, 179)
+      .Add("nearClip", &Camera::nearClip).Range(0.001, 100000)
+      .Add("farClip", &Camera::farClip).Range(0.01, 1000000)
       .Add("viewport", &Camera::viewport)
-      .Add("depth", &Camera::depth)
-      .Add("clear", &Camera::clear)
+      .Add("depth", &Camera::depth).Range(-100, 100)
+      .Add("clear", &Camera::clear).Range(0, 3)
       .Add("background", &Camera::background)
       .Add("cullingMask", &Camera::cullingMask);
 }
@@ -135,7 +135,7 @@ KV_REGISTER_COMPONENT(MeshRenderer)
 // ---------------------------------------------------------------- Light, RenderSettings
 
 void Light::Reflect(Fields<Light>& f) {
-  f.Add("color", &Light::color).Add("intensity", &Light::intensity).Add("shadows", &Light::shadows);
+  f.Add("color", &Light::color).Add("intensity", &Light::intensity).Range(0, 100).Add("shadows", &Light::shadows);
 }
 KV_REGISTER_COMPONENT(Light)
 
@@ -147,9 +147,9 @@ void RenderSettings::Reflect(Fields<RenderSettings>& f) {
       .Add("ambientIntensity", &RenderSettings::ambientIntensity)
       .Add("fog", &RenderSettings::fog)
       .Add("fogColor", &RenderSettings::fogColor)
-      .Add("fogStart", &RenderSettings::fogStart)
-      .Add("fogEnd", &RenderSettings::fogEnd)
-      .Add("shadowDistance", &RenderSettings::shadowDistance);
+      .Add("fogStart", &RenderSettings::fogStart).Range(0, 1000000)
+      .Add("fogEnd", &RenderSettings::fogEnd).Range(0, 1000000)
+      .Add("shadowDistance", &RenderSettings::shadowDistance).Range(1, 10000);
 }
 KV_REGISTER_COMPONENT(RenderSettings)
 
@@ -164,7 +164,7 @@ KV_REGISTER_COMPONENT(BlobShadow)
 void ParticleEffect::Reflect(Fields<ParticleEffect>& f) {
   f.Add("preset", &ParticleEffect::preset)
       .Add("playOnAwake", &ParticleEffect::playOnAwake)
-      .Add("burst", &ParticleEffect::burst)
+      .Add("burst", &ParticleEffect::burst).Range(0, 10000)
       .Add("duration", &ParticleEffect::duration)
       .Add("destroyWhenDone", &ParticleEffect::destroyWhenDone)
       .Add("rateScale", &ParticleEffect::rateScale);

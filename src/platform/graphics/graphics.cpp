@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/json_file.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/graphics/components.h"
@@ -110,7 +111,7 @@ bool ParseColor(const nlohmann::json& j, Color& out) {
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     float c[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_number()) return false;
+      if (!j[i].is_number() || !(j[i].get<double>() >= 0 && j[i].get<double>() <= 16)) return false;
       c[i] = j[i].get<float>();
     }
     out = Color{c[0], c[1], c[2], c[3]};
@@ -120,22 +121,9 @@ bool ParseColor(const nlohmann::json& j, Color& out) {
 }
 }  // namespace
 
-bool Graphics::LoadMaterialLibrary(std::string* error) {
-  libraryLoaded_ = true;
-  const std::string file = contentRoot_ + "/materials.json";
-  auto fail = [&](const std::string& msg) {
-    Log(msg);
-    if (error) *error = msg;
-    return false;
-  };
-  if (contentRoot_.empty() || !std::filesystem::exists(file)) return true;  // no library: only registered ones
-  std::ifstream in(file);
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    return fail(file + ": bad JSON: " + e.what());
-  }
+namespace {
+bool ReadMaterials(Graphics& g, const std::string& file, const nlohmann::json& j,
+                   const std::function<bool(const std::string&)>& fail) {
   if (!j.is_object() || !j.contains("materials") || !j["materials"].is_object())
     return fail(file + ": expected an object with a map \"materials\"");
   for (auto& [name, mj] : j["materials"].items()) {
@@ -152,8 +140,9 @@ bool Graphics::LoadMaterialLibrary(std::string* error) {
       bool ok = true;
       if (key == "color") ok = ParseColor(v, m.baseColor);
       else if (key == "emissive") ok = ParseColor(v, m.emissive);
-      else if (key == "emissiveIntensity") ok = v.is_number() && (m.emissiveIntensity = v.get<float>(), true);
-      else if (key == "texture") ok = v.is_string() && (m.texture = Texture(v.get<std::string>()), true);
+      else if (key == "emissiveIntensity")
+        ok = v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 100 && (m.emissiveIntensity = v.get<float>(), true);
+      else if (key == "texture") ok = v.is_string() && (m.texture = g.Texture(v.get<std::string>()), true);
       else if (key == "lit") ok = flag(m.lit);
       else if (key == "vertexColors") ok = flag(m.vertexColors);
       else if (key == "transparent") ok = flag(m.transparent);
@@ -163,10 +152,31 @@ bool Graphics::LoadMaterialLibrary(std::string* error) {
       else return fail(at + ": unknown field");
       if (!ok) return fail(at + ": wrong type");
     }
-    RegisterMaterial(name, m);
+    g.RegisterMaterial(name, m);
   }
   return true;
 }
+}  // namespace
+
+bool Graphics::LoadMaterialLibrary(std::string* error) {
+  libraryLoaded_ = true;
+  const std::string file = contentRoot_ + "/materials.json";
+  auto fail = [&](const std::string& msg) {
+    Log(msg);
+    if (error) *error = msg;
+    return false;
+  };
+  if (contentRoot_.empty() || !std::filesystem::exists(file)) return true;  // no library: only registered ones
+  std::string text, readError;
+  nlohmann::json j;
+  if (!ReadContentFile(file, text, readError) || !ParseContentJson(text, file, j, readError)) return fail(readError);
+  try {
+    return ReadMaterials(*this, file, j, fail);
+  } catch (const std::exception& e) {
+    return fail(ContentExceptionText(file, e));
+  }
+}
+
 
 // ---------------------------------------------------------------- frame
 

@@ -48,7 +48,7 @@ bool BoxCollider::Describe(phys::ColliderDesc& out, const Vec3& scale) const {
 
 void SphereCollider::Reflect(Fields<SphereCollider>& f) {
   ReflectCollider(f);
-  f.Add("radius", &SphereCollider::radius);
+  f.Add("radius", &SphereCollider::radius).Range(0, 100000);
 }
 
 bool SphereCollider::Describe(phys::ColliderDesc& out, const Vec3& scale) const {
@@ -61,7 +61,7 @@ bool SphereCollider::Describe(phys::ColliderDesc& out, const Vec3& scale) const 
 
 void CapsuleCollider::Reflect(Fields<CapsuleCollider>& f) {
   ReflectCollider(f);
-  f.Add("radius", &CapsuleCollider::radius);
+  f.Add("radius", &CapsuleCollider::radius).Range(0, 100000);
   f.Add("height", &CapsuleCollider::height);
 }
 
@@ -107,7 +107,7 @@ KV_REGISTER_COMPONENT(MeshCollider)
 // ---------------------------------------------------------------- WheelCollider
 
 void WheelCollider::Reflect(Fields<WheelCollider>& f) {
-  f.Add("radius", &WheelCollider::radius);
+  f.Add("radius", &WheelCollider::radius).Range(0.001, 100);
   f.Add("suspensionDistance", &WheelCollider::suspensionDistance);
   f.Add("suspensionSpring", &WheelCollider::suspensionSpring);
   f.Add("suspensionDamper", &WheelCollider::suspensionDamper);

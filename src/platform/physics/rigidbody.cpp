@@ -27,7 +27,7 @@ phys::ForceMode ToPhys(ForceMode mode) {
 }  // namespace
 
 void Rigidbody::Reflect(Fields<Rigidbody>& f) {
-  f.Add("mass", &Rigidbody::mass);
+  f.Add("mass", &Rigidbody::mass).Range(0.0001, 1e6);
   f.Add("drag", &Rigidbody::drag);
   f.Add("angularDrag", &Rigidbody::angularDrag);
   f.Add("useGravity", &Rigidbody::useGravity);

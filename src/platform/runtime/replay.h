@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/subsystem.h"
@@ -23,7 +25,10 @@ struct InputSample {
 class ReplayRecorder : public Subsystem {
  public:
   void FixedStep(World& world, double dt) override;
-  bool Save(const std::string& path) const;  // false (logged) when the file cannot be written
+  // Writes a temporary file beside `path` and renames it over `path`, so a
+  // failed write never leaves half a file. False (logged, with the reason)
+  // when the file cannot be written.
+  bool Save(const std::string& path) const;
   const std::vector<InputSample>& samples() const { return samples_; }
 
  private:
@@ -34,7 +39,7 @@ class ReplayRecorder : public Subsystem {
 // headless clock), through the same axes the keyboard drives.
 class ReplayPlayer : public Subsystem {
  public:
-  bool Load(const std::string& path);  // false (logged) for a missing or broken file
+  bool Load(const std::string& path);  // false (logged) for a missing, oversized or broken file
   void BeginFrame(World& world) override;
   bool finished() const { return next_ >= samples_.size(); }
 
@@ -42,6 +47,16 @@ class ReplayPlayer : public Subsystem {
   std::vector<InputSample> samples_;
   size_t next_ = 0;
 };
+
+// Limits of a replay file: an hour of fixed steps fits many times over.
+inline constexpr size_t kMaxReplayBytes = size_t{64} << 20;
+inline constexpr size_t kMaxReplayLine = 64;  // bytes, without the line break
+
+// Reads replay text ("kelvane-replay 1", then one "horizontal vertical" line
+// per fixed step, each a number from -1 to 1). False with a one-line
+// `error` naming `file` and the line on anything else.
+bool ParseReplay(std::string_view text, const std::string& file, std::vector<InputSample>& samples,
+                 std::string& error);
 
 // FNV-1a over every live object's world position and rotation, in creation order.
 uint64_t TransformsHash(const World& world);

@@ -117,7 +117,8 @@ int Runner::Boot() {
   if (!graphics_->LoadMaterialLibrary(&libraryError)) return kExitContent;
   if (onBoot) onBoot(*this);
   const bool ok = options_.startScene.empty() ? world_->scenes().Load(0) : world_->scenes().Load(options_.startScene);
-  return ok ? kExitOk : kExitContent;
+  // A broken track, clip set or material met while the scene was built counts as much as a broken scene file.
+  return ok && world_->contentError().empty() ? kExitOk : kExitContent;
 }
 
 void Runner::PumpEvents() {
@@ -160,6 +161,7 @@ int Runner::Run() {
       last = now;
     }
     world_->Frame(dt);
+    if (!world_->contentError().empty()) return kExitContent;  // a scene loaded during the frame was broken
     if (afterFrame && !afterFrame(*this)) break;
   }
   if (recorder_ && !recorder_->Save(options_.record)) return kExitFailure;

@@ -10,7 +10,7 @@
 namespace kv {
 
 void Canvas::Reflect(Fields<Canvas>& f) {
-  f.Add("sortingOrder", &Canvas::sortingOrder).Add("scaleFactor", &Canvas::scaleFactor);
+  f.Add("sortingOrder", &Canvas::sortingOrder).Range(-32768, 32767).Add("scaleFactor", &Canvas::scaleFactor).Range(0.01, 100);
 }
 
 Vec2 Canvas::canvasSize() const { return screen_ / (scaleFactor > 0 ? scaleFactor : 1.0f); }

@@ -25,7 +25,7 @@ void GuiText::Reflect(Fields<GuiText>& f) {
       .Add("fontSize", &GuiText::fontSize)
       .Add("bold", &GuiText::bold)
       .Add("pixelOffset", &GuiText::pixelOffset)
-      .Add("anchor", &GuiText::anchor)
+      .Add("anchor", &GuiText::anchor).Range(0, 8)
       .Add("color", &GuiText::color);
 }
 

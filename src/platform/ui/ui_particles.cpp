@@ -9,7 +9,7 @@ namespace kv {
 
 void UiParticles::Reflect(Fields<UiParticles>& f) {
   f.Add("preset", &UiParticles::preset)
-      .Add("burst", &UiParticles::burst)
+      .Add("burst", &UiParticles::burst).Range(0, 10000)
       .Add("pixelsPerUnit", &UiParticles::pixelsPerUnit)
       .Add("destroyWhenDone", &UiParticles::destroyWhenDone);
 }

@@ -17,8 +17,8 @@ void Image::Reflect(Fields<Image>& f) {
   f.Add("color", &Image::color)
       .Add("raycastTarget", &Image::raycastTarget)
       .Add("sprite", &Image::sprite)
-      .Add("shape", &Image::shape)
-      .Add("radius", &Image::radius)
+      .Add("shape", &Image::shape).Range(0, 1)
+      .Add("radius", &Image::radius).Range(0, 10000)
       .Add("borderColor", &Image::borderColor)
       .Add("borderWidth", &Image::borderWidth)
       .Add("shadow", &Image::shadow);
@@ -68,7 +68,7 @@ void Text::Reflect(Fields<Text>& f) {
       .Add("text", &Text::text)
       .Add("fontSize", &Text::fontSize)
       .Add("bold", &Text::bold)
-      .Add("alignment", &Text::alignment)
+      .Add("alignment", &Text::alignment).Range(0, 8)
       .Add("shadowColor", &Text::shadowColor);
 }
 

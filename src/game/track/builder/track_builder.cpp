@@ -41,20 +41,20 @@ void TrackBuilder::Build() {
   error_.clear();
   if (track.empty()) {
     error_ = gameObject().path() + ": TrackBuilder: field 'track': no track named";
-    kv::Log(error_);
+    world().ReportContentError(error_);
     return;
   }
   const std::string file = world().scenes().contentRoot() + "/tracks/" + track + ".json";
   kv::TrackDataResult read = kv::LoadTrackData(file, TrackFileNames());
   if (!read.data) {
     error_ = read.error;
-    kv::Log(error_);
+    world().ReportContentError(error_);
     return;
   }
   const TrackLayout layout = BuildTrackLayout(*read.data);
   if (!layout.error.empty()) {
     error_ = layout.error;
-    kv::Log(error_);
+    world().ReportContentError(error_);
     return;
   }
   MakeObjects(layout);

@@ -22,7 +22,7 @@ float YawOf(const kv::Vec3& v) { return std::atan2(v.x, v.z) * kDegrees; }
 void AutoCam::Reflect(kv::Fields<AutoCam>& f) {
   f.Add("target", &AutoCam::target)
       .Add("autoTargetPlayer", &AutoCam::autoTargetPlayer)
-      .Add("updateType", &AutoCam::updateType)
+      .Add("updateType", &AutoCam::updateType).Range(0, 2)
       .Add("distance", &AutoCam::distance)
       .Add("height", &AutoCam::height)
       .Add("lookAhead", &AutoCam::lookAhead)

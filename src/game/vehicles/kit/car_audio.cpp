@@ -54,7 +54,7 @@ bool CarriesUserControl(const kv::GameObject& bike) {
 }
 
 void CarAudio::Reflect(kv::Fields<CarAudio>& f) {
-  f.Add("engineSoundStyle", &CarAudio::engineSoundStyle)
+  f.Add("engineSoundStyle", &CarAudio::engineSoundStyle).Range(0, 1)
       .Add("engineClip", &CarAudio::engineClip)
       .Add("lowAccelClip", &CarAudio::lowAccelClip)
       .Add("lowDecelClip", &CarAudio::lowDecelClip)
@@ -73,8 +73,8 @@ void CarAudio::Reflect(kv::Fields<CarAudio>& f) {
       .Add("pitchResponse", &CarAudio::pitchResponse)
       .Add("volumeResponse", &CarAudio::volumeResponse)
       .Add("skidResponse", &CarAudio::skidResponse)
-      .Add("minDistance", &CarAudio::minDistance)
-      .Add("maxDistance", &CarAudio::maxDistance);
+      .Add("minDistance", &CarAudio::minDistance).Range(0, 100000)
+      .Add("maxDistance", &CarAudio::maxDistance).Range(0, 100000);
 }
 
 float CarAudio::TargetPitch(const EngineSoundInput& in) const {

@@ -47,7 +47,7 @@ struct CarSettings {
     f.Add("topSpeed", &CarSettings::topSpeed);
     f.Add("reverseSpeed", &CarSettings::reverseSpeed);
     f.Add("torqueTaper", &CarSettings::torqueTaper);
-    f.Add("mass", &CarSettings::mass);
+    f.Add("mass", &CarSettings::mass).Range(1, 100000);
     f.Add("centerOfMass", &CarSettings::centerOfMass);
     f.Add("drag", &CarSettings::drag);
     f.Add("motorTorque", &CarSettings::motorTorque);
