@@ -101,9 +101,20 @@ def hud():
         obj("LookBackButton", rect(anchor=(1, 0), pivot=(0.5, 0.5), pos=(-95, 265), size=(110, 110)),
             image("#16203ac0", panel=True, border=2, radius=55, shadow=6), responder(4, "#16203ac0"), children=[
                 label("LookBackCaption", "REAR", 26, True, stretch=True)]),
-        obj("BrakeButton", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 40), size=(150, 150)),
-            image("#f03e3ee0", panel=True, border=3, radius=75, shadow=8), children=[
+        # The brake drives the "Vertical" axis to -1 while held and lets go at once.
+        obj("BrakeButton", rect(anchor=(0, 0), pivot=(0.5, 0.5), pos=(115, 115), size=(150, 150)),
+            image("#f03e3ee0", panel=True, border=3, radius=75, shadow=8),
+            {"type": "AxisTouchButton111", "fields": {"axisName": "Vertical", "axisValue": -1,
+                                                      "responseSpeed": 1000, "returnToCentreSpeed": 2000,
+                                                      "heldColor": "#ff9a8a"}}, children=[
                 label("BrakeCaption", "BRAKE", 30, True, stretch=True)]),
+        obj("SpeedReadout", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(240, 100)),
+            image("#16203ac0", panel=True, border=2, radius=16, shadow=6),
+            {"type": "SpeedReadout", "fields": {
+                "captionText": {"ref": "Overlay/GameplayInterface/SpeedReadout/SpeedCaption"},
+                "valueText": {"ref": "Overlay/GameplayInterface/SpeedReadout/SpeedValue"}}}, children=[
+                label("SpeedCaption", "Speed", 22, True, "#ffcb2e", pos=(0, -8), size=(220, 28), anchor=(0.5, 1)),
+                label("SpeedValue", "0 km/hr", 36, True, pos=(0, 12), size=(220, 44), anchor=(0.5, 0))]),
     ])
 
 

@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/ui/widgets.h"
 
 namespace kelvane {
 
@@ -17,7 +18,24 @@ void AxisTouchButton111::Reflect(kv::Fields<AxisTouchButton111>& f) {
       .Add("axisValue", &AxisTouchButton111::axisValue)
       .Add("responseSpeed", &AxisTouchButton111::responseSpeed)
       .Add("returnToCentreSpeed", &AxisTouchButton111::returnToCentreSpeed)
-      .Add("pairedWith", &AxisTouchButton111::pairedWith);
+      .Add("pairedWith", &AxisTouchButton111::pairedWith)
+      .Add("heldColor", &AxisTouchButton111::heldColor);
+}
+
+// The pressed state: the own image takes the held tint while held.
+void AxisTouchButton111::OnTintHeld() {
+  if (heldColor.a == 0 || tinted_) return;
+  if (!image_) image_ = gameObject().GetComponent<kv::Image>();
+  if (!image_) return;
+  normalColor_ = image_->color;
+  image_->color = heldColor;
+  tinted_ = true;
+}
+
+void AxisTouchButton111::OnTintNormal() {
+  if (!tinted_ || !image_) return;
+  image_->color = normalColor_;
+  tinted_ = false;
 }
 
 void AxisTouchButton111::FindPair() {
@@ -51,7 +69,8 @@ void AxisTouchButton111::OnUpdate() {
 }
 
 void AxisTouchButton111::LateUpdate() {
-  if (!pairedWith || !axis || pressedThisFrame || pairedWith->pressedThisFrame) return;
+  // A button without a pair (the brake) returns its axis to the centre by itself.
+  if (!axis || pressedThisFrame || (pairedWith && pairedWith->pressedThisFrame)) return;
   // Both buttons of a pair run this; the axis returns once a frame.
   static std::map<const kv::VirtualAxis*, int64_t> returnedAt;
   int64_t& last = returnedAt[axis.get()];

@@ -9,6 +9,7 @@
 #include "game/race/touch_button.h"
 
 namespace kv {
+class Image;
 class VirtualAxis;
 class VirtualButton;
 }  // namespace kv
@@ -19,6 +20,7 @@ class AxisTouchButton111 : public kit::ButtonListener {
   KV_COMPONENT(AxisTouchButton111)
  public:
   std::string axisName = "Horizontal";
+  kv::Color heldColor{0, 0, 0, 0};   // tint of its own image while held; alpha 0 = no tint
   float axisValue = 1.0f;            // value this button drives the axis to
   float responseSpeed = 3.0f;        // axis units per second towards axisValue while held
   float returnToCentreSpeed = 3.0f;  // axis units per second back to the centre (applied at half)
@@ -38,8 +40,15 @@ class AxisTouchButton111 : public kit::ButtonListener {
   void OnButtonUp() override { isHeld = false; }
   void OnButtonExit() override { isHeld = false; }
 
+ protected:
+  void OnTintHeld() override;
+  void OnTintNormal() override;
+
  private:
   void FindPair();
+  kv::Image* image_ = nullptr;
+  kv::Color normalColor_{1, 1, 1, 1};
+  bool tinted_ = false;
 };
 
 class Button : public kit::ButtonListener {
