@@ -1,5 +1,7 @@
 #include "game/art/procedural_art.h"
 
+#include "game/art/legacy_art.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -183,6 +185,7 @@ void RegisterProceduralArt(kv::Graphics& g) {
                       return u < 0.4f ? 0x006600u : 0xFF0000u;
                     }),
                     s);
+  RegisterLegacyArt(g);
 }
 
 }  // namespace kelvane

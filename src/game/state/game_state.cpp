@@ -10,6 +10,9 @@
 #include "game/crashes/dummy.h"
 #include "game/crashes/hit_walls.h"
 #include "game/crashes/respawn_player.h"
+#include "game/menus/legacy/cover_flow.h"
+#include "game/menus/legacy/legacy_buttons.h"
+#include "game/menus/legacy/legacy_texts.h"
 #include "game/race/new_features.h"
 #include "game/race/vehicle_selection.h"
 #include "game/services/app_promo_display.h"
@@ -47,6 +50,9 @@ void ResetGameState() {
   AppPromoCanvas::instance = nullptr;
   AppPromoTransform::instance = nullptr;
   CameraControl::backCam = false;
+  FlowView::ResetStatics();
+  ResetLegacyButtonStatics();
+  legacy::Reset();
 }
 
 }  // namespace kelvane
