@@ -59,6 +59,12 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", run.screenshot, "write a PNG of the frame at --at seconds of game time, then quit");
   app.add_option("--at", run.screenshotAt, "game time of the screenshot, seconds (default 0)")->check(CLI::NonNegativeNumber);
 
+  std::string promoService, analyticsUrl;
+  app.add_option("--promo-service", promoService,
+                 "root address of the promotion service (overrides promotionService of settings.json in the data folder)");
+  app.add_option("--analytics-url", analyticsUrl,
+                 "https address analytics batches are posted to (overrides analyticsCollector of settings.json)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -91,6 +97,8 @@ int main(int argc, char** argv) {
     std::cerr << "kelvane: --screenshot needs a renderer: use --offscreen instead of --headless\n\n" << app.help();
     return kv::kExitUsage;
   }
+  if (!promoService.empty()) run.settings["promotionService"] = promoService;
+  if (!analyticsUrl.empty()) run.settings["analyticsCollector"] = analyticsUrl;
   if (run.contentRoot.empty()) run.contentRoot = FindAssets(argv[0]);
   if (*secondsOpt) run.seconds = seconds;
   if (*seedOpt) run.seed = seed;

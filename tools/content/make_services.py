@@ -16,7 +16,9 @@ ADS = {"adId": "kelvane-desktop", "instertialAdId": "house-interstitial", "banne
 
 
 def ad_mob():
-    return {"name": "Ad_Mob", "components": [{"type": "GoogleMobileAdsHandler", "fields": dict(ADS)}]}
+    # The ads object lives for the whole run; the analytics reporter rides on it.
+    return {"name": "Ad_Mob", "components": [{"type": "GoogleMobileAdsHandler", "fields": dict(ADS)},
+                                             {"type": "GameAnalyticsHelper"}]}
 
 
 def ads_loader():

@@ -16,6 +16,7 @@
 #include "game/race/new_features.h"
 #include "game/race/vehicle_selection.h"
 #include "game/services/app_promo_display.h"
+#include "game/services/game_analytics_helper.h"
 #include "game/services/google_mobile_ads_handler.h"
 #include "game/services/jc_bridge.h"
 #include "game/track/race_timer.h"
@@ -34,6 +35,7 @@ void ResetGameState() {
   Constant_Strings::Reset();
   JCBridge::Reset();
   GoogleMobileAdsHandler::ResetStatics();
+  GameAnalyticsHelper::ResetStatics();
   NewFeatures::delegateObj = nullptr;
   VehicleSelection::totalCars = 0;
   MusicPlayingScript::ResetStatics();

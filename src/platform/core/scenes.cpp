@@ -154,6 +154,8 @@ bool Scenes::DoLoad(const std::string& name, LoadMode mode) {
   loaded_.push_back(SceneInfo{id, name, BuildIndexOf(name)});
   lastError_.clear();
   world_.GoLive(*built);
+  for (Subsystem* s : world_.subsystems_) s->SceneLoaded(world_);
+  for (auto& [listenerId, f] : std::vector(loadListeners_)) f(loaded_.back());
   return true;
 }
 

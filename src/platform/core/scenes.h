@@ -4,6 +4,7 @@
 // naming the file, the object path and the field; the running scene stays.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,6 +66,16 @@ class Scenes {
   // Runs the queued load, if any (the world calls this at the frame's end).
   void RunPendingLoad();
 
+  // Called after every load (single or additive) once its objects are live,
+  // with the scene just loaded. Returns an id to remove it with.
+  int AddLoadListener(std::function<void(const SceneInfo&)> f) {
+    loadListeners_.emplace_back(nextListener_, std::move(f));
+    return nextListener_++;
+  }
+  void RemoveLoadListener(int id) {
+    std::erase_if(loadListeners_, [id](const auto& l) { return l.first == id; });
+  }
+
   // Template cache (used by the parser).
   TemplateRef FindCachedTemplate(std::string_view name) const;
   void CacheTemplate(const std::string& name, TemplateRef t);
@@ -83,6 +94,8 @@ class Scenes {
     LoadMode mode;
   };
   std::optional<Request> pending_;
+  std::vector<std::pair<int, std::function<void(const SceneInfo&)>>> loadListeners_;
+  int nextListener_ = 1;
   SceneInfo active_;
   std::vector<SceneInfo> loaded_;
   int nextSceneId_ = 1;

@@ -19,6 +19,7 @@ class Subsystem {
   virtual void Render(World&) {}
   virtual void EndFrame(World&) {}                // after the destroy sweep and scene loads
   virtual void OnObjectDestroyed(World&, GameObject&) {}  // during the sweep, after the destroy callbacks
+  virtual void SceneLoaded(World&) {}             // a scene load has made its objects live
 };
 
 }  // namespace kv

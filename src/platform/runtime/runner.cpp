@@ -25,6 +25,8 @@ Runner::~Runner() {
   audio_.reset();
   analytics_.reset();
   ads_.reset();
+  http_.reset();
+  settings_.reset();
   ui_.reset();
   graphics_.reset();
   tweens_.reset();
@@ -68,7 +70,17 @@ bool Runner::StartServices() {
   physics_ = std::make_unique<PhysicsSystem>();
   graphics_ = std::make_unique<Graphics>(std::move(renderer), options_.contentRoot);
   ui_ = std::make_unique<UiSystem>(*world_, *graphics_);
+  settings_ = std::make_unique<Settings>();
+  if (!options_.dataDir.empty()) {
+    const std::string error = settings_->LoadFile(options_.dataDir + "/settings.json");
+    if (!error.empty()) Log("settings: " + error);
+  }
+  for (const auto& [k, v] : options_.settings) settings_->Set(k, v);
+  http_ = std::make_unique<net::Http>();
   analytics_ = std::make_unique<Analytics>();
+  if (!options_.dataDir.empty()) analytics_->SetFile(options_.dataDir + "/analytics.jsonl");
+  if (const std::string c = settings_->Get("analyticsCollector"); !c.empty() && !analytics_->SetCollector(c, http_.get()))
+    Log("settings: analyticsCollector must be an https address: " + c);
   // A run with a screen gets the house ads; a headless run the null SDK,
   // which fills every load and closes every ad at once.
   if (options_.headless) {
@@ -86,6 +98,8 @@ bool Runner::StartServices() {
   const render::Size size = graphics_->screenSize();
   input_->SetScreenSize(size.width, size.height);
   world_->AddSubsystem(input_.get());
+  world_->AddSubsystem(settings_.get());
+  world_->AddSubsystem(http_.get());
   if (!options_.record.empty()) {
     recorder_ = std::make_unique<ReplayRecorder>();
     world_->AddSubsystem(recorder_.get());
@@ -164,6 +178,9 @@ int Runner::Run() {
     if (!world_->contentError().empty()) return kExitContent;  // a scene loaded during the frame was broken
     if (afterFrame && !afterFrame(*this)) break;
   }
+  // The run's last analytics go to the file, and to the collector if it answers soon.
+  analytics_->Flush();
+  http_->Drain(1.5);
   if (recorder_ && !recorder_->Save(options_.record)) return kExitFailure;
   if (recorder_ || replayPlayer_) {
     std::printf("transforms hash: %016llx\n", static_cast<unsigned long long>(TransformsHash(*world_)));

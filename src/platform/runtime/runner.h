@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,8 +15,10 @@
 #include "platform/audio/audio_system.h"
 #include "platform/graphics/graphics.h"
 #include "platform/input/input.h"
+#include "platform/net/http.h"
 #include "platform/physics/physics_system.h"
 #include "platform/runtime/replay.h"
+#include "platform/services/settings.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/ui_system.h"
 
@@ -40,6 +43,7 @@ struct RunOptions {
   std::string screenshot;            // write a PNG of the frame at `screenshotAt`
   double screenshotAt = 0;           // seconds of game time
   bool storeDeviceLanguage = true;   // write the system's preferred language tag under "language" at boot
+  std::map<std::string, std::string> settings;  // services' settings over those of settings.json
 };
 
 enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitContent = 3 };
@@ -58,6 +62,8 @@ class Runner {
   World& world() { return *world_; }
   Graphics& graphics() { return *graphics_; }
   UiSystem& ui() { return *ui_; }
+  Settings& settings() { return *settings_; }
+  net::Http& http() { return *http_; }
   Input& input() { return *input_; }
   const RunOptions& options() const { return options_; }
   // Called after Boot set up the world, before the first scene loads
@@ -80,6 +86,8 @@ class Runner {
   std::unique_ptr<PhysicsSystem> physics_;
   std::unique_ptr<Graphics> graphics_;
   std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<net::Http> http_;
   std::unique_ptr<Analytics> analytics_;
   std::unique_ptr<ads::AdsSdk> ads_;
   std::unique_ptr<AudioSystem> audio_;

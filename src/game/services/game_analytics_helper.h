@@ -1,0 +1,25 @@
+// The analytics reporter: listens to the hub's level results, reports each
+// as a progression event and starts the result promotion, at most once
+// between two scene loads (a static flag shared by every reporter).
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+
+namespace kelvane {
+
+class GameAnalyticsHelper : public kv::Component {
+  KV_COMPONENT(GameAnalyticsHelper)
+ public:
+  static inline bool oneTimeFlagForLevel = false;  // a result was reported since the last scene load
+
+  void Start() override;
+  void OnDestroy() override;
+  void OnLevelCompleted(bool stats);
+  static void ResetStatics() { oneTimeFlagForLevel = false; }
+
+ private:
+  int loadListener_ = 0;
+};
+
+}  // namespace kelvane
