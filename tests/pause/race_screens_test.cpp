@@ -129,6 +129,36 @@ TEST_F(RaceScreens, TheCrashAlertAfterRidingIntoAWall) {
   EXPECT_GT(Share(980, 0, 1280, 720, dark), 0.95f);
 }
 
+// Restart on the crash alert: the doors that closed over the crash open for
+// the new race, which shows all across the screen.
+TEST_F(RaceScreens, RestartFromTheCrashAlertShowsTheRace) {
+  Ride("level_1", 3);
+  kv::GameObject* bike = world.Find("PlayerCar");
+  kv::GameObject* wall = world.CreateObject("TestWall");
+  wall->SetTag("SideWalls");
+  const kv::Transform& t = bike->transform();
+  wall->transform().SetPositionAndRotation(t.position() + t.forward() * 8.0f + kv::Vec3(0, 1, 0), t.rotation());
+  wall->AddComponent<kv::BoxCollider>()->size = kv::Vec3(20, 2, 0.5f);
+  Until([this] { return Active("CrashAlertCanvas/CrashAlert"); }, 6);
+  ASSERT_TRUE(Active("CrashAlertCanvas/CrashAlert"));
+  input.SetPlatform(kv::PlatformKind::kAndroid);  // a finger on Restart
+  Tap("CrashAlertCanvas/CrashAlert/Restart");
+  Frames(1);
+  ASSERT_FALSE(Active("CrashAlertCanvas/CrashAlert"));
+  input.SetPlatform(kv::PlatformKind::kDesktop);
+  Until([] { return Monitor::gameStatus == GameStatus::kRacing; }, 12);
+  ASSERT_EQ(Monitor::gameStatus, GameStatus::kRacing);
+  Frames(10, kStep);
+  Capture("restart_after_crash.png");
+  // Sky above, road and grass below, on both sides: no door in the way.
+  auto dark = [](const kv::Color& c) { return std::max({c.r, c.g, c.b}) < 0.25f; };
+  auto sky = [](const kv::Color& c) { return c.b > 0.6f && c.b > c.r; };
+  EXPECT_LT(Share(0, 0, 300, 720, dark), 0.3f);
+  EXPECT_LT(Share(980, 0, 1280, 720, dark), 0.3f);
+  EXPECT_GT(Share(0, 120, 300, 200, sky), 0.5f) << "sky on the left";
+  EXPECT_GT(Share(980, 150, 1280, 200, sky), 0.5f) << "sky on the right";
+}
+
 // The knock-out race: the last rider to reach the first checkpoint is out,
 // and the announcement rises over the race in the middle of the screen.
 TEST_F(RaceScreens, TheKnockOutAnnouncementOverTheRace) {

@@ -90,6 +90,17 @@ void HitWalls::CountAndCloseDoors() {
   shakeCam = false;
 }
 
+// The crash played out: the race waits for the player, unless the race was
+// decided meanwhile. False when it was (the crash ends there).
+bool HitWalls::SettleCrash() {
+  if (Constant_Init::gameState != GameState::kCrashing) {
+    shakeCamFlag = true;
+    return false;
+  }
+  Constant_Init::gameState = GameState::kCrashed;
+  return true;
+}
+
 // ---------------------------------------------------------------- routines
 
 kv::Routine HitWalls::WallCrash(std::string otherTag) {
@@ -106,7 +117,10 @@ kv::Routine HitWalls::WallCrash(std::string otherTag) {
   co_await kv::WaitForSeconds(kCountAfter);
   CountAndCloseDoors();
   co_await kv::WaitForSeconds(kCrashedAfter);
-  Constant_Init::gameState = GameState::kCrashed;
+  // A race decided while the rider was down (the rival reached the finish,
+  // the time ran out) keeps its result: no crash alert, and no Continue that
+  // would start the decided race again and then never show its result panel.
+  if (!SettleCrash()) co_return;
   AppPromoHelper::ShowGameOverPromoAd();
   RequestRespawn();
   co_await kv::WaitForSeconds(kRearmAfter);
@@ -124,7 +138,7 @@ kv::Routine HitWalls::makeFall() {
   }
   co_await kv::WaitForSeconds(kCountAfter);
   CountAndCloseDoors();
-  Constant_Init::gameState = GameState::kCrashed;
+  if (!SettleCrash()) co_return;
   co_await kv::WaitForSeconds(kCrashedAfter);
   RequestRespawn();
   co_await kv::WaitForSeconds(kRearmAfter);

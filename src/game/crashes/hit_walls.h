@@ -65,6 +65,7 @@ class HitWalls : public kv::Component, public PlayerRecovery {
   void Burn();           // burnt look and the explosion
   void RaiseCrash();     // the once-per-crash flags
   void CountAndCloseDoors();
+  bool SettleCrash();
 };
 
 }  // namespace kelvane

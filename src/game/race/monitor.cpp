@@ -148,6 +148,10 @@ void Monitor::Update() {
     alertStatus = AlertStatus::kSecondUp;
   }
   const int s = gameStatus;
+  // A race scene that starts behind closed doors (Restart or Retry from the
+  // crash alert, the pause menu or a result panel) opens them, and so does a
+  // result panel of a race that was decided while the rider was down.
+  if ((s == GameStatus::kRaceLoaded || s == GameStatus::kWon || s == GameStatus::kLost) && !doorsOpen_) openDoor();
   if (s != GameStatus::kWon && s != GameStatus::kWonResultsShown && s != GameStatus::kLost &&
       s != GameStatus::kLostResultsShown)
     completeReported_ = false;
@@ -196,6 +200,7 @@ void Monitor::openDoor() {
     if (rightFrame) tweens->Stop(rightFrame->gameObject());
   }
   if (gameStatus == GameStatus::kDoorsClosed) gameStatus = GameStatus::kRacing;
+  doorsOpen_ = true;
   const kv::Vec3 m = transform().position();
   const kv::Vec2 screen = kv::ScreenSize(world());
   const kv::Vec3 left = isFrameHorizontal ? kv::Vec3(m.x - screen.x, m.y, m.z) : kv::Vec3(m.x, m.y + screen.y, m.z);
@@ -216,6 +221,7 @@ void Monitor::closeDoor() {
     if (rightFrame) tweens->Stop(rightFrame->gameObject());
   }
   if (gameStatus == GameStatus::kRacing) gameStatus = GameStatus::kDoorsClosed;
+  doorsOpen_ = false;
   const kv::Vec2 screen = kv::ScreenSize(world());
   const kv::Vec3 centre(screen.x * 0.5f, screen.y * 0.5f, 0);
   if (leftFrame) {

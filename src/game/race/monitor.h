@@ -61,7 +61,8 @@ class Monitor : public kv::Component, public MonitorState {
  private:
   void PopUp(kv::Transform* alert, bool completeWhenPaused);
   void ReportComplete();
-  bool completeReported_ = false;  // the Complete event of the current race result went out
+  bool completeReported_ = false;
+  bool doorsOpen_ = false;  // the last door slide was the opening one  // the Complete event of the current race result went out
 };
 
 // Marks a confetti spawn point; copies its pose into the monitor's statics at start-up.
