@@ -1,4 +1,4 @@
-// One rendered frame of a race: level 1 on the autopilot, drawn offscreen at
+// One rendered frame of a race: a level on the autopilot, drawn offscreen at
 // 1280x720 through the GL renderer (llvmpipe when there is no GPU), one
 // frame of 1/60 s of game time per iteration. Reports the wall time and the
 // whole process's CPU time per frame (the software rasterizer's threads
@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <string>
 
 #include "game/state/game_state.h"
 #include "game/vehicles/autopilot.h"
@@ -40,8 +41,9 @@ void BM_RenderedRaceFrame(benchmark::State& state) {
   RaceWorld race(std::move(renderer));
   kv::World& world = race.world;
   world.Seed(7);
-  if (!world.scenes().Load("level_1")) {
-    state.SkipWithError("level_1 did not load");
+  const std::string level = "level_" + std::to_string(state.range(0));
+  if (!world.scenes().Load(level)) {
+    state.SkipWithError("the level did not load");
     return;
   }
   if (kv::GameObject* bike = world.Find("PlayerCar")) bike->AddComponent<kelvane::Autopilot>();
@@ -58,8 +60,14 @@ void BM_RenderedRaceFrame(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["wall_ms_per_frame"] = 1000.0 * wall / n;
   state.counters["process_cpu_ms_per_frame"] = 1000.0 * cpu / n;
+  const kv::render::FrameStats& stats = race.graphics.renderer().Stats();
+  state.counters["draws"] = stats.drawCalls;
+  state.counters["triangles"] = static_cast<double>(stats.triangles);
+  state.counters["meshes_visible"] = stats.meshesVisible;
+  state.counters["meshes_submitted"] = stats.meshesSubmitted;
 }
-BENCHMARK(BM_RenderedRaceFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
+// Arg: the level.
+BENCHMARK(BM_RenderedRaceFrame)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 

@@ -33,6 +33,26 @@ void ReportFps(benchmark::State& state, const Renderer& r) {
   state.counters["draws"] = r.Stats().drawCalls;
 }
 
+// The frame with nothing in it (clear, blit, swap): what the overlay's
+// figure is read against.
+void BM_EmptyFrame(benchmark::State& state) {
+  auto r = OpenRenderer();
+  if (!r) {
+    state.SkipWithError("offscreen GL unavailable");
+    return;
+  }
+  Camera cam;
+  cam.clear = ClearMode::Color;
+  cam.background = palette::kSkyHorizon;
+  for (auto _ : state) {
+    r->BeginFrame();
+    r->AddCamera(cam);
+    r->EndFrame();
+  }
+  ReportFps(state, *r);
+}
+BENCHMARK(BM_EmptyFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 // A race HUD: ~40 quads and panels, 15 texts, one of them changing each frame.
 void BM_UiOverlay(benchmark::State& state) {
   auto r = OpenRenderer();

@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
   app.add_option("--platform", run.platform, "take the input paths of: desktop, android or ios")
       ->check(CLI::IsMember({"desktop", "android", "ios"}));
   app.add_option("--screenshot", run.screenshot, "write a PNG of the frame at --at seconds of game time, then quit");
+  app.add_option("--frame-times", run.frameTimes,
+                 "write the steady clock (nanoseconds) of every presented frame to FILE, one a line");
   app.add_option("--at", run.screenshotAt, "game time of the screenshot, seconds (default 0)")->check(CLI::NonNegativeNumber);
 
   std::string promoService, analyticsUrl;

@@ -282,6 +282,27 @@ TEST_F(GlScene, DemoSceneLooksLikeADayRaceInFewDrawCalls) {
   EXPECT_LT(st.drawCalls, st.meshesVisible);  // instanced batches
 }
 
+TEST_F(GlScene, ALongGroundDrawsOnlyTheSectionsInViewAndLeavesNoHoles) {
+  // 600 m of ground moved 100 m along z; the camera stands in its middle looking along it.
+  const MeshData ground = primitives::Plane(600, 600, 60);
+  const MeshId mesh = R().CreateMesh(ground);
+  const MaterialId red = R().CreateMaterial(Unlit(kRed));
+  Camera cam = BlackBackground();
+  cam.position = {0, 2, 60};
+  cam.farClip = 1000;
+  const Image img = Frame([&](Renderer& r) {
+    r.AddCamera(cam);
+    r.DrawMesh(mesh, At({0, 0, 100}), red);
+  });
+  // Every pixel between the bottom edge and the ground's far end is ground.
+  const int farRow = PixelOf(cam, S(), {0, 0, 400}).y;
+  for (int y = farRow + 2; y < kHeight; ++y)
+    for (int x = kWidth / 4; x < kWidth * 3 / 4; x += 8) ASSERT_TRUE(Near(img.At(x, y), kRed)) << x << ", " << y;
+  // What lies behind the camera is not sent.
+  EXPECT_LT(R().Stats().triangles, static_cast<int64_t>(ground.TriangleCount()) * 3 / 4);
+  R().DestroyMesh(mesh);
+}
+
 TEST(GlDialects, Essl300ShadersRenderTheSame) {
   DeviceSettings s;
   s.width = 160;

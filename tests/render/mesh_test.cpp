@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/render/mesh_data.h"
+#include "platform/render/mesh_sections.h"
 
 namespace kv::render {
 namespace {
@@ -121,6 +126,69 @@ TEST(MeshData, ValidRejectsBrokenData) {
     MeshData m = good;
     breakIt(m);
     EXPECT_FALSE(m.Valid()) << what;
+  }
+}
+
+}  // namespace
+}  // namespace kv::render
+
+namespace kv::render {
+namespace {
+
+// A strip of ground 16 m wide and `length` long along z, in two slots (left and right halves).
+MeshData Strip(float length) {
+  MeshData left = primitives::Plane(8, length, 32), right = primitives::Plane(8, length, 32);
+  MeshData m;
+  m.Append(left, glm::translate(Mat4(1.0f), Vec3(-4, 0, 0.5f * length)), true);
+  m.Append(right, glm::translate(Mat4(1.0f), Vec3(4, 0, 0.5f * length)), true);
+  return m;
+}
+
+std::multiset<std::array<float, 9>> Triangles(const MeshData& m, uint32_t start, uint32_t count) {
+  std::multiset<std::array<float, 9>> out;
+  for (uint32_t t = start; t < start + count; t += 3) {
+    std::array<float, 9> tri{};
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 3; ++c) tri[3 * k + c] = m.positions[m.indices[t + k]][c];
+    out.insert(tri);
+  }
+  return out;
+}
+
+TEST(MeshSections, ALongMeshSplitsIntoSquaresEachTriangleOnceWithinItsSlot) {
+  const MeshData before = Strip(300);
+  MeshData after = before;
+  const std::vector<MeshSection> sections = SplitIntoSections(after, 64, 16);
+  ASSERT_GE(sections.size(), 2u * 5);  // two slots, five squares along 300 m
+  ASSERT_TRUE(after.Valid());
+  ASSERT_EQ(after.subMeshes.size(), 2u);
+  for (uint32_t slot = 0; slot < 2; ++slot) {
+    const SubMesh& a = before.subMeshes[slot];
+    const SubMesh& b = after.subMeshes[slot];
+    EXPECT_EQ(Triangles(before, a.indexStart, a.indexCount), Triangles(after, b.indexStart, b.indexCount));
+  }
+  uint32_t next = 0;
+  for (const MeshSection& s : sections) {
+    EXPECT_EQ(s.indexStart, next) << "sections follow each other";
+    next += s.indexCount;
+    const SubMesh& slot = after.subMeshes[s.slot];
+    EXPECT_GE(s.indexStart, slot.indexStart);
+    EXPECT_LE(s.indexStart + s.indexCount, slot.indexStart + slot.indexCount);
+    EXPECT_LE(s.bounds.max.z - s.bounds.min.z, 64 + 2 * 300.0f / 32 + 1e-3f) << "one square, give or take a triangle";
+    for (uint32_t i = s.indexStart; i < s.indexStart + s.indexCount; ++i) {
+      const Vec3& p = after.positions[after.indices[i]];
+      EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, s.bounds.min)) && glm::all(glm::lessThanEqual(p, s.bounds.max)));
+    }
+  }
+  EXPECT_EQ(next, after.indices.size());
+}
+
+TEST(MeshSections, SmallOrFewTriangleMeshesStayWhole) {
+  for (const auto& [mesh, minTriangles] : {std::pair{Strip(100), size_t{16}}, std::pair{Strip(300), size_t{100000}},
+                                           std::pair{primitives::Box({1, 1, 1}), size_t{1}}}) {
+    MeshData m = mesh;
+    EXPECT_TRUE(SplitIntoSections(m, 64, minTriangles).empty());
+    EXPECT_EQ(m.indices, mesh.indices);
   }
 }
 

@@ -287,9 +287,11 @@ void Graphics::Render(World& world) {
   for (BlobShadow* b : world.FindObjectsOfType<BlobShadow>())
     if (b->enabled()) r.DrawBlobShadow(b->transform().position() + Vec3(0, b->height, 0), b->radius);
   for (auto& draw : overlays_) draw(r);
+  const bool shoot = shot_ && world.time().time + 1e-9 >= shot_->at;
+  if (shoot) r.KeepFrame();
   r.EndFrame();
 
-  if (shot_ && world.time().time + 1e-9 >= shot_->at) {
+  if (shoot) {
     render::Image img;
     if (r.Capture(img) && render::WritePng(shot_->path, img)) {
       Log("screenshot written: " + shot_->path);

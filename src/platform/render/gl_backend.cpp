@@ -52,15 +52,17 @@ class GlBackend final : public RenderBackend {
   void DestroyTexture(uint32_t id) override { resources_->DestroyTexture(id); }
 
   bool RenderFrame(const FrameData& frame, FontLibrary& fonts, FrameStats& stats) override {
+    const GLuint target = device_.BeginFrame();
     const Size size = device_.TargetSize();
-    bool ok = scene_->Render(frame, *resources_, device_.TargetFramebuffer(), size, stats);
-    glBindFramebuffer(GL_FRAMEBUFFER, device_.TargetFramebuffer());
+    bool ok = scene_->Render(frame, *resources_, target, size, stats);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     ok = ui_->Render(frame, *resources_, fonts, size, stats) && ok;
-    device_.Present();
+    stats.presentedNs = device_.Present();
     return gl::CheckErrors("present") && ok;
   }
 
   bool Capture(Image& out) const override { return device_.ReadTarget(out); }
+  void KeepNextFrame() override { device_.KeepNextFrame(); }
 
  private:
   GlDevice device_;

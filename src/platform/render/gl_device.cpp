@@ -1,6 +1,7 @@
 #include "platform/render/gl_device.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -196,12 +197,63 @@ void GlDevice::SetTitle(const std::string& title) {
   if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void GlDevice::Present() {
+namespace {
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Reads a framebuffer's colour (GL rows bottom-up) into an opaque top-down image.
+bool ReadPixels(GLuint fbo, GLenum buffer, Size size, Image& out) {
+  const int w = size.width, h = size.height;
+  if (w <= 0 || h <= 0) return false;
+  std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glReadBuffer(buffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  if (!gl::CheckErrors("capture")) return false;
+  out.width = w;
+  out.height = h;
+  out.rgba.resize(raw.size());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    std::copy_n(raw.data() + static_cast<size_t>(h - 1 - y) * row, row, out.rgba.data() + static_cast<size_t>(y) * row);
+  }
+  for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+  return true;
+}
+
+}  // namespace
+
+GLuint GlDevice::BeginFrame() {
   const Size drawable = DrawableSize();
   if (followWindow_ && drawable.width > 0 && drawable.height > 0 && !(drawable == target_)) {
     ResizeTarget(drawable);
   }
-  if (drawable.width <= 0 || drawable.height <= 0 || !fbo_) return;
+  direct_ = !offscreen_ && window_ && drawable == target_;
+  return direct_ ? 0 : fbo_;
+}
+
+int64_t GlDevice::Present() {
+  if (direct_) {
+    keptValid_ = keepNext_ && ReadPixels(0, GL_BACK, target_, kept_);
+    keepNext_ = false;
+    SDL_GL_SwapWindow(window_);
+    return SteadyNs();
+  }
+  keptValid_ = keepNext_ = false;
+  if (offscreen_) {
+    // Nobody sees an offscreen window: the frame stays in the target. The
+    // flush starts the rasterizer on it, as a swap would.
+    glFlush();
+    SDL_GL_SwapWindow(window_);
+    return SteadyNs();
+  }
+  const Size drawable = DrawableSize();
+  if (drawable.width <= 0 || drawable.height <= 0 || !fbo_) return 0;
 
   // Fit the target inside the drawable, keeping its aspect (bars if needed).
   const float scale = std::min(static_cast<float>(drawable.width) / target_.width,
@@ -223,28 +275,20 @@ void GlDevice::Present() {
                     same ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(window_);
+  return SteadyNs();
 }
 
 bool GlDevice::ReadTarget(Image& out) const {
-  if (!fbo_) return false;
-  const int w = target_.width, h = target_.height;
-  std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  if (!gl::CheckErrors("capture")) return false;
-  // GL rows go bottom-up; images go top-down. Frames are opaque.
-  out.width = w;
-  out.height = h;
-  out.rgba.resize(raw.size());
-  const size_t row = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) {
-    std::copy_n(raw.data() + static_cast<size_t>(h - 1 - y) * row, row, out.rgba.data() + static_cast<size_t>(y) * row);
+  if (direct_) {
+    if (keptValid_) {
+      out = kept_;
+      return true;
+    }
+    // Not kept: the window's front buffer shows the last frame on most drivers.
+    return ReadPixels(0, GL_FRONT, target_, out);
   }
-  for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
-  return true;
+  if (!fbo_) return false;
+  return ReadPixels(fbo_, GL_COLOR_ATTACHMENT0, target_, out);
 }
 
 }  // namespace kv::render

@@ -1,5 +1,6 @@
 // The SDL window, its GL 3.3 core context and the render target the frame
-// is drawn into before it is blitted to the window (private to this folder).
+// is drawn into when it cannot go straight to the window (private to this
+// folder).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -31,10 +32,20 @@ class GlDevice {
   void SetTitle(const std::string& title);
   SDL_Window* Window() const { return window_; }
 
-  GLuint TargetFramebuffer() const { return fbo_; }
-  // Blits the render target to the window (letterboxed) and swaps.
-  void Present();
-  // The render target's pixels, opaque, top row first.
+  // The framebuffer this frame is drawn into, chosen at the start of each
+  // frame: the window's own when the window is on screen at the target's
+  // size (nothing to copy at present: a full-screen blit costs a software
+  // rasterizer several milliseconds), else the render target.
+  GLuint BeginFrame();
+  // The next presented frame keeps its pixels for ReadTarget even when it
+  // is drawn straight into the window.
+  void KeepNextFrame() { keepNext_ = true; }
+  // Shows the frame: a window drawn into directly just swaps; the render
+  // target is blitted to the window (letterboxed) and swapped; offscreen,
+  // where nobody sees the window, the frame is only flushed. Returns the
+  // steady clock (ns) when the swap returned, 0 when nothing was presented.
+  int64_t Present();
+  // The last frame's pixels, opaque, top row first.
   bool ReadTarget(Image& out) const;
 
  private:
@@ -51,6 +62,10 @@ class GlDevice {
   GLuint colorRb_ = 0;
   GLuint depthRb_ = 0;
   Size target_;
+  bool direct_ = false;    // this frame goes straight into the window
+  bool keepNext_ = false;  // read the next direct frame back before its swap
+  bool keptValid_ = false;
+  Image kept_;
 };
 
 }  // namespace kv::render

@@ -193,12 +193,17 @@ void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlReso
   const bool shadows = shadowReady_;
   const Frustum shadowBox(f.shadow.viewProjection);
   items_.clear();
-  size_t transparentBegin = 0;
+  rangeCounts_.clear();
+  rangeOffsets_.clear();
   std::vector<Item> transparent;
-  for (uint32_t idx : v.visibleMeshes) {
+  for (size_t k = 0; k < v.visibleMeshes.size(); ++k) {
+    const uint32_t idx = v.visibleMeshes[k];
     const MeshDraw& d = f.meshes[idx];
     const GlMesh* mesh = res.FindMesh(d.mesh.value);
     if (!mesh) continue;
+    const auto [spanFirst, spanCount] = v.sectionSpans[k];
+    const Vec3 nearest = glm::clamp(v.camera.position, d.worldBounds.min, d.worldBounds.max);
+    const float boxDistance = glm::length(nearest - v.camera.position);
     for (uint32_t s = 0; s < mesh->slots.size(); ++s) {
       const MaterialId id = f.materialSlots[d.firstMaterial + std::min(s, d.materialCount - 1)];
       const Material* m = f.FindMaterial(id);
@@ -212,7 +217,22 @@ void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlReso
               d.mesh.value,
               s,
               idx,
-              glm::length(d.worldBounds.Center() - v.camera.position)};
+              boxDistance};
+      if (spanCount > 0 && !m->transparent) {
+        // The slot's seen sections, near to far, as one multi-draw.
+        it.rangeFirst = static_cast<uint32_t>(rangeCounts_.size());
+        bool first = true;
+        for (uint32_t q = spanFirst; q < spanFirst + spanCount; ++q) {
+          const VisibleSection& seen = v.visibleSections[q];
+          const MeshSection& sec = (*d.sections)[seen.section];
+          if (sec.slot != s) continue;
+          if (first) it.distance = seen.distance, first = false;
+          rangeCounts_.push_back(static_cast<GLsizei>(sec.indexCount));
+          rangeOffsets_.push_back(reinterpret_cast<const void*>(static_cast<size_t>(sec.indexStart) * sizeof(uint32_t)));
+        }
+        it.rangeCount = static_cast<uint32_t>(rangeCounts_.size()) - it.rangeFirst;
+        if (it.rangeCount == 0) continue;  // this slot has nothing in view
+      }
       if (m->transparent) {
         transparent.push_back(it);
       } else {
@@ -227,8 +247,9 @@ void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlReso
   });
   std::stable_sort(transparent.begin(), transparent.end(),
                    [](const Item& a, const Item& b) { return a.distance > b.distance; });
-  transparentBegin = items_.size();
+  const size_t transparentBegin = items_.size();
   items_.insert(items_.end(), transparent.begin(), transparent.end());
+  OrderBatches(transparentBegin);
   matrices_.clear();
   for (const Item& it : items_) matrices_.push_back(f.meshes[it.draw].transform);
   Upload(matrices_);
@@ -254,20 +275,50 @@ void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlReso
   glDisable(GL_BLEND);
 }
 
+void GlScene::OrderBatches(size_t opaqueEnd) {
+  batches_.clear();
+  for (size_t i = 0; i < items_.size();) {
+    const Item& first = items_[i];
+    size_t j = i + 1;
+    // Transparent items and sectioned draws are never merged.
+    if (i < opaqueEnd && first.rangeCount == 0) {
+      while (j < opaqueEnd && items_[j].rangeCount == 0 && items_[j].variant == first.variant &&
+             items_[j].doubleSided == first.doubleSided && items_[j].material == first.material &&
+             items_[j].mesh == first.mesh && items_[j].slot == first.slot && items_[j].mirrored == first.mirrored) {
+        ++j;
+      }
+    }
+    batches_.push_back({i, j, first.distance});
+    i = j;
+  }
+  // Opaque batches near to far within a shader variant (few program
+  // switches, and the depth test rejects most hidden pixels before shading).
+  const auto opaqueBatches = static_cast<std::ptrdiff_t>(
+      std::find_if(batches_.begin(), batches_.end(), [&](const Batch& b) { return b.begin >= opaqueEnd; }) -
+      batches_.begin());
+  std::stable_sort(batches_.begin(), batches_.begin() + opaqueBatches, [&](const Batch& a, const Batch& b) {
+    return std::tie(items_[a.begin].variant, a.distance) < std::tie(items_[b.begin].variant, b.distance);
+  });
+  ordered_.clear();
+  for (Batch& b : batches_) {
+    const size_t begin = ordered_.size();
+    ordered_.insert(ordered_.end(), items_.begin() + static_cast<std::ptrdiff_t>(b.begin),
+                    items_.begin() + static_cast<std::ptrdiff_t>(b.end));
+    b.end = ordered_.size();
+    b.begin = begin;
+  }
+  items_.swap(ordered_);
+}
+
 void GlScene::DrawItems(const FrameData& f, const CameraView& v, const GlResources& res, size_t begin, size_t end,
                         FrameStats& stats) {
   MeshProgram* program = nullptr;
   unsigned currentVariant = ~0u;
   uint32_t currentMaterial = 0;
-  for (size_t i = begin; i < end;) {
-    const Item& first = items_[i];
-    size_t j = i + 1;
-    // Transparent items are never merged: their order matters.
-    const bool merge = !f.FindMaterial(MaterialId{first.material})->transparent;
-    while (merge && j < end && items_[j].variant == first.variant && items_[j].material == first.material &&
-           items_[j].mesh == first.mesh && items_[j].slot == first.slot && items_[j].mirrored == first.mirrored) {
-      ++j;
-    }
+  for (const Batch& b : batches_) {
+    if (b.begin < begin || b.begin >= end) continue;
+    const Item& first = items_[b.begin];
+    const size_t i = b.begin, j = b.end;
     if (first.variant != currentVariant) {
       currentVariant = first.variant;
       program = Program(first.variant);
@@ -277,10 +328,7 @@ void GlScene::DrawItems(const FrameData& f, const CameraView& v, const GlResourc
         SetPassUniforms(*program, f, v);
       }
     }
-    if (!program) {
-      i = j;
-      continue;
-    }
+    if (!program) continue;
     const Material& m = *f.FindMaterial(MaterialId{first.material});
     if (first.material != currentMaterial) {
       currentMaterial = first.material;
@@ -297,15 +345,21 @@ void GlScene::DrawItems(const FrameData& f, const CameraView& v, const GlResourc
     }
     SetFaceCulling(first.doubleSided, first.mirrored);
     const GlMesh* mesh = res.FindMesh(first.mesh);
-    const SubMesh& sub = mesh->slots[first.slot];
     glBindVertexArray(mesh->vao);
     GlResources::BindInstanceMatrices(instanceVbo_, i * sizeof(Mat4));
+    if (first.rangeCount > 0) {
+      glMultiDrawElements(GL_TRIANGLES, rangeCounts_.data() + first.rangeFirst, GL_UNSIGNED_INT,
+                          rangeOffsets_.data() + first.rangeFirst, static_cast<GLsizei>(first.rangeCount));
+      for (uint32_t r = 0; r < first.rangeCount; ++r) stats.triangles += rangeCounts_[first.rangeFirst + r] / 3;
+      stats.drawCalls += static_cast<int>(first.rangeCount);
+      continue;
+    }
+    const SubMesh& sub = mesh->slots[first.slot];
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<size_t>(sub.indexStart) * sizeof(uint32_t)),
                             static_cast<GLsizei>(j - i));
     ++stats.drawCalls;
     stats.triangles += static_cast<int64_t>(sub.indexCount / 3) * static_cast<int64_t>(j - i);
-    i = j;
   }
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CW);

@@ -68,6 +68,13 @@ class GlScene {
     uint32_t mesh;
     uint32_t slot;
     uint32_t draw;
+    float distance;           // metres from the camera to the box (the nearest seen section's)
+    uint32_t rangeFirst = 0;  // seen sections of a sectioned draw: into rangeCounts_/rangeOffsets_
+    uint32_t rangeCount = 0;  // 0: the whole slot
+  };
+  // A run of items drawn with one call (instanced, or one multi-draw of sections).
+  struct Batch {
+    size_t begin, end;
     float distance;
   };
 
@@ -78,6 +85,9 @@ class GlScene {
   void RenderCamera(const FrameData& f, const CameraView& v, const GlResources& res, FrameStats& stats);
   void DrawItems(const FrameData& f, const CameraView& v, const GlResources& res, size_t begin, size_t end,
                  FrameStats& stats);
+  // Groups items_ (sorted by batch key) into batches and orders the opaque
+  // ones near to far within each shader variant.
+  void OrderBatches(size_t opaqueEnd);
   void DrawSky(const FrameData& f, const CameraView& v);
   void DrawBlobs(const FrameData& f, const CameraView& v, const GlResources& res, FrameStats& stats);
   void SetPassUniforms(MeshProgram& p, const FrameData& f, const CameraView& v);
@@ -101,7 +111,11 @@ class GlScene {
   bool shadowReady_ = false;  // the shadow map holds this frame's depth
   unsigned passSerial_ = 0;
   std::vector<Item> items_;
+  std::vector<Item> ordered_;
+  std::vector<Batch> batches_;
   std::vector<Mat4> matrices_;
+  std::vector<GLsizei> rangeCounts_;
+  std::vector<const void*> rangeOffsets_;
 };
 
 }  // namespace kv::render

@@ -11,11 +11,13 @@ inline constexpr uint32_t kBlobMeshId = 0;
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/render/camera.h"
 #include "platform/render/environment.h"
 #include "platform/render/mesh_data.h"
+#include "platform/render/mesh_sections.h"
 #include "platform/render/particles.h"
 #include "platform/render/render_types.h"
 #include "platform/render/ui_types.h"
@@ -34,6 +36,13 @@ struct MeshDraw {
   uint32_t layer = 1;
   bool castShadows = true;
   bool mirrored = false;  // negative determinant: winding flips
+  std::shared_ptr<const std::vector<MeshSection>> sections;  // set for a mesh culled section by section
+};
+
+// A section of a sectioned mesh draw that a camera sees.
+struct VisibleSection {
+  uint32_t section = 0;  // into MeshDraw::sections
+  float distance = 0;    // metres from the camera to the section's box
 };
 
 struct EmitterDraw {
@@ -49,6 +58,10 @@ struct CameraView {
   float aspect = 1.0f;
   int x = 0, y = 0, width = 0, height = 0;  // viewport in render-target pixels
   std::vector<uint32_t> visibleMeshes;      // into FrameData::meshes
+  // Per visible mesh: its seen sections, [first, first + count) of
+  // visibleSections, near to far (count 0 for a mesh drawn whole).
+  std::vector<std::pair<uint32_t, uint32_t>> sectionSpans;
+  std::vector<VisibleSection> visibleSections;
   std::vector<uint32_t> visibleEmitters;    // into FrameData::emitters
 };
 
@@ -126,6 +139,8 @@ class RenderBackend {
   // Draws and presents; fills the GPU side of the stats.
   virtual bool RenderFrame(const FrameData& frame, FontLibrary& fonts, FrameStats& stats) = 0;
   virtual bool Capture(Image& out) const = 0;
+  // The next frame keeps its pixels for Capture (see Renderer::KeepFrame).
+  virtual void KeepNextFrame() {}
 };
 
 // Factories (gl_backend.cpp, null_backend.cpp). nullptr on failure, logged.

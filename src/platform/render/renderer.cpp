@@ -81,17 +81,27 @@ bool Renderer::State::UploadMesh(MeshId id, const MeshData& data, bool creating)
     return false;
   }
   const MeshData* upload = &data;
-  MeshData withNormals;
-  if (data.normals.empty()) {
-    withNormals = data;
-    withNormals.ComputeNormals();
-    upload = &withNormals;
+  MeshData copy;
+  // Large meshes (a road, a terrain, a wood) are split into sections the
+  // cameras cull and order one by one (not worth it where nothing is drawn).
+  const Aabb bounds = data.Bounds();
+  const bool large = settings.backend == Backend::Gl && data.TriangleCount() >= kSectionMinTriangles &&
+                     std::max(bounds.max.x - bounds.min.x, bounds.max.z - bounds.min.z) >= 2 * kSectionSize;
+  if (data.normals.empty() || large) {
+    copy = data;
+    if (copy.normals.empty()) copy.ComputeNormals();
+    upload = &copy;
+  }
+  std::shared_ptr<const std::vector<MeshSection>> sections;
+  if (large) {
+    std::vector<MeshSection> split = SplitIntoSections(copy);
+    if (split.size() > 1) sections = std::make_shared<const std::vector<MeshSection>>(std::move(split));
   }
   if (!backend->UploadMesh(id.value, *upload)) {
     if (creating) backend->DestroyMesh(id.value);
     return false;
   }
-  meshes[id.value] = MeshInfo{data.Bounds(), static_cast<int>(data.SlotCount())};
+  meshes[id.value] = MeshInfo{bounds, static_cast<int>(data.SlotCount()), std::move(sections)};
   return true;
 }
 

@@ -137,8 +137,11 @@ class Renderer {
   const FrameStats& Stats() const;
 
   // Last rendered frame as RGBA8, top row first. False before the first
-  // frame and in the null backend.
+  // frame and in the null backend. A frame drawn straight into an on-screen
+  // window is read back only when KeepFrame was called before its EndFrame
+  // (otherwise Capture reads the window's front buffer, where drivers allow).
   bool Capture(Image& out) const;
+  void KeepFrame();
 
   struct State;
 

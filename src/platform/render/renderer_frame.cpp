@@ -35,6 +35,7 @@ void Renderer::DrawMesh(MeshId mesh, const Mat4& transform, std::span<const Mate
   d.layer = options.layer;
   d.castShadows = options.castShadows;
   d.mirrored = glm::determinant(glm::mat3(transform)) < 0.0f;
+  d.sections = it->second.sections;
   f.materialSlots.insert(f.materialSlots.end(), materials.begin(), materials.end());
   f.meshes.push_back(d);
 }
@@ -126,11 +127,28 @@ void CullCameras(FrameData& f, Size target) {
     v.matrices = ComputeMatrices(v.camera, v.aspect);
     v.frustum = Frustum(v.matrices.viewProjection);
     v.visibleMeshes.clear();
+    v.sectionSpans.clear();
+    v.visibleSections.clear();
     v.visibleEmitters.clear();
     if (v.width == 0 || v.height == 0) continue;
     for (uint32_t i = 0; i < f.meshes.size(); ++i) {
       const MeshDraw& d = f.meshes[i];
-      if ((d.layer & v.camera.cullingMask) && v.frustum.Intersects(d.worldBounds)) v.visibleMeshes.push_back(i);
+      if (!(d.layer & v.camera.cullingMask) || !v.frustum.Intersects(d.worldBounds)) continue;
+      const auto first = static_cast<uint32_t>(v.visibleSections.size());
+      if (d.sections) {
+        const bool moved = d.transform != Mat4(1.0f);
+        for (uint32_t s = 0; s < d.sections->size(); ++s) {
+          const Aabb box = moved ? (*d.sections)[s].bounds.Transformed(d.transform) : (*d.sections)[s].bounds;
+          if (!v.frustum.Intersects(box)) continue;
+          const Vec3 nearest = glm::clamp(v.camera.position, box.min, box.max);
+          v.visibleSections.push_back({s, glm::length(nearest - v.camera.position)});
+        }
+        if (v.visibleSections.size() == first) continue;  // every section is out of view
+        std::sort(v.visibleSections.begin() + first, v.visibleSections.end(),
+                  [](const VisibleSection& a, const VisibleSection& b) { return a.distance < b.distance; });
+      }
+      v.visibleMeshes.push_back(i);
+      v.sectionSpans.push_back({first, static_cast<uint32_t>(v.visibleSections.size()) - first});
     }
     for (uint32_t i = 0; i < f.emitters.size(); ++i) {
       const EmitterDraw& e = f.emitters[i];
@@ -209,6 +227,8 @@ bool Renderer::EndFrame() {
 }
 
 const FrameStats& Renderer::Stats() const { return state_->stats; }
+
+void Renderer::KeepFrame() { state_->backend->KeepNextFrame(); }
 
 bool Renderer::Capture(Image& out) const {
   if (!state_->hasFrame) return false;

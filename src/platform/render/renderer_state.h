@@ -14,6 +14,7 @@ namespace kv::render {
 struct MeshInfo {
   Aabb bounds;
   int slots = 1;
+  std::shared_ptr<const std::vector<MeshSection>> sections;  // null for a mesh drawn whole
 };
 
 struct Renderer::State {

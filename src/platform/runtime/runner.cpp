@@ -155,6 +155,18 @@ void Runner::PumpEvents() {
   }
 }
 
+bool Runner::WriteFrameTimes() const {
+  std::FILE* f = std::fopen(options_.frameTimes.c_str(), "w");
+  if (!f) {
+    Log("frame times cannot be written to " + options_.frameTimes);
+    return false;
+  }
+  for (int64_t t : presented_) std::fprintf(f, "%lld\n", static_cast<long long>(t));
+  const bool ok = std::fclose(f) == 0;
+  if (!ok) Log("frame times cannot be written to " + options_.frameTimes);
+  return ok;
+}
+
 int Runner::Run() {
   using Clock = std::chrono::steady_clock;
   const bool paced = !options_.headless && !options_.offscreen;
@@ -176,11 +188,15 @@ int Runner::Run() {
     }
     world_->Frame(dt);
     if (!world_->contentError().empty()) return kExitContent;  // a scene loaded during the frame was broken
+    if (!options_.frameTimes.empty()) {
+      if (const int64_t t = graphics_->renderer().Stats().presentedNs) presented_.push_back(t);
+    }
     if (afterFrame && !afterFrame(*this)) break;
   }
   // The run's last analytics go to the file, and to the collector if it answers soon.
   analytics_->Flush();
   http_->Drain(1.5);
+  if (!options_.frameTimes.empty() && !WriteFrameTimes()) return kExitFailure;
   if (recorder_ && !recorder_->Save(options_.record)) return kExitFailure;
   if (recorder_ || replayPlayer_) {
     std::printf("transforms hash: %016llx\n", static_cast<unsigned long long>(TransformsHash(*world_)));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/world.h"
 #include "platform/ads/ads.h"
@@ -44,6 +45,7 @@ struct RunOptions {
   double screenshotAt = 0;           // seconds of game time
   bool storeDeviceLanguage = true;   // write the system's preferred language tag under "language" at boot
   std::map<std::string, std::string> settings;  // services' settings over those of settings.json
+  std::string frameTimes;            // write the steady clock (ns) of every presented frame here, one a line
 };
 
 enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitContent = 3 };
@@ -75,6 +77,7 @@ class Runner {
  private:
   bool StartServices();
   void PumpEvents();
+  bool WriteFrameTimes() const;
 
   RunOptions options_;
   std::unique_ptr<World> world_;
@@ -92,6 +95,7 @@ class Runner {
   std::unique_ptr<ads::AdsSdk> ads_;
   std::unique_ptr<AudioSystem> audio_;
   bool windowed_ = false;  // a real window whose events we pump
+  std::vector<int64_t> presented_;  // swap times for `frameTimes`
 };
 
 }  // namespace kv

@@ -1,0 +1,33 @@
+// Splits a large mesh into sections, squares of the ground plane (x, z):
+// each section's triangles are one run of indices over their own run of
+// vertices, so the renderer culls and orders a long road or a wide piece of
+// terrain section by section while the mesh stays one buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/mesh_data.h"
+
+namespace kv::render {
+
+struct MeshSection {
+  uint32_t slot = 0;        // material slot the run belongs to
+  uint32_t indexStart = 0;  // first index of the run
+  uint32_t indexCount = 0;  // a multiple of 3
+  Aabb bounds;              // local space
+};
+
+// Metres per side of a section, and the fewest triangles worth splitting.
+inline constexpr float kSectionSize = 64.0f;
+inline constexpr size_t kSectionMinTriangles = 256;
+
+// Reorders `mesh` section by section (within each slot, whose index run
+// stays whole) and returns the sections; a triangle goes to the square its
+// centre lies in. Returns no sections, and leaves the mesh alone, when the
+// mesh spans less than two squares or has fewer than `minTriangles`.
+std::vector<MeshSection> SplitIntoSections(MeshData& mesh, float size = kSectionSize,
+                                           size_t minTriangles = kSectionMinTriangles);
+
+}  // namespace kv::render
