@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   double seconds = 0;
   uint32_t seed = 0;
   auto* sceneOpt = app.add_option("--scene", scene, "start in this scene (by name)");
-  // (with neither --scene nor --level the game starts level 1)
+  // (with neither --scene nor --level the game opens on the main menu, "FirstScene")
   auto* levelOpt = app.add_option("--level", level, "start racing level N (default 1)")->check(CLI::PositiveNumber);
   sceneOpt->excludes(levelOpt);
   app.add_option("--data-dir", run.dataDir, "folder for the saved progress and the log (default: the per-user data folder)");
@@ -104,9 +104,8 @@ int main(int argc, char** argv) {
   if (run.contentRoot.empty()) run.contentRoot = FindAssets(argv[0]);
   if (*secondsOpt) run.seconds = seconds;
   if (*seedOpt) run.seed = seed;
-  // Until the menus exist, the game opens on the first level.
-  if (!*levelOpt && scene.empty()) level = 1;
-  if (*levelOpt || scene.empty()) boot.level = level;
-  run.startScene = boot.level ? kelvane::LevelSceneName(level) : scene;
+  // With neither --scene nor --level the game opens on the main menu.
+  if (*levelOpt) boot.level = level;
+  run.startScene = boot.level ? kelvane::LevelSceneName(level) : scene.empty() ? "FirstScene" : scene;
   return kelvane::RunGame(run, boot);
 }

@@ -100,13 +100,15 @@ TEST_P(Results, ThePlaceAtTheLastLapEndDecidesAndTheStoreKeepsTheBest) {
   Advance(3.2);
   EXPECT_EQ(store.GetInt(keys::Stars(c.level), -1), c.wantStars);
   if (c.wantState == GameState::kLost) {
-    EXPECT_EQ(Monitor::gameStatus, GameStatus::kLost);
+    EXPECT_TRUE(Monitor::gameStatus == GameStatus::kLost || Monitor::gameStatus == GameStatus::kLostResultsShown)  // the panel fills (24) the frame it shows
+      << Monitor::gameStatus;
     EXPECT_EQ(store.GetInt(keys::BestTime(c.level), -1), std::max(c.storedBest, 0));
     EXPECT_EQ(store.GetInt(keys::Mission(c.level + 1), 0), 0);
     EXPECT_EQ(store.GetInt(keys::kSelectedLevel, 0), c.level);
     return;
   }
-  EXPECT_EQ(Monitor::gameStatus, GameStatus::kWon);
+  EXPECT_TRUE(Monitor::gameStatus == GameStatus::kWon || Monitor::gameStatus == GameStatus::kWonResultsShown)  // the panel fills (22) the frame it shows
+      << Monitor::gameStatus;
   EXPECT_NEAR(Monitor::timeTaken, raceTime, 2);  // hundredths from the go step to the win
   if (c.bestReplaced) {
     EXPECT_EQ(store.GetInt(keys::BestTime(c.level), -1), Monitor::timeTaken);

@@ -88,7 +88,8 @@ TEST_F(LostOnTime, StaysLostAtTheLapEnd) {
   EXPECT_FALSE(bike->executeOnce);  // the lap end was applied ...
   EXPECT_EQ(Constant_Init::gameState, GameState::kLost);  // ... to a race already lost
   Advance(2.2);
-  EXPECT_EQ(Monitor::gameStatus, GameStatus::kLost);
+  EXPECT_TRUE(Monitor::gameStatus == GameStatus::kLost || Monitor::gameStatus == GameStatus::kLostResultsShown)  // the panel fills (24) the frame it shows
+      << Monitor::gameStatus;
   EXPECT_EQ(world.store().GetInt(keys::Stars(3), 0), 0);
   EXPECT_EQ(world.store().GetInt(keys::BestTime(3), 0), 0);
   EXPECT_EQ(world.store().GetInt(keys::Mission(4), 0), 0);

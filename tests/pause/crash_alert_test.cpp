@@ -124,21 +124,20 @@ TEST_F(CrashAlert, RestartReloadsTheLevel) {
   EXPECT_FALSE(Active(kAlert));  // the fresh level's alert is hidden at its start
 }
 
-// The menus do not exist yet: going home must fail the load cleanly, keep
-// the race scene, and leave time running rather than frozen.
-TEST_F(CrashAlert, HomeUnfreezesTimeAndAMissingMenuKeepsTheRace) {
+// Home from the crash alert reaches the main menu with time running again
+// (the alert had stood it still).
+TEST_F(CrashAlert, HomeReachesTheMenuWithTimeRunning) {
   PromoLog promo;
   FakePromoCanvas canvas(promo);
   OpenAlert();
-  const int id = world.scenes().active().id;
-  LogCapture log;
   Tap(std::string(kAlert) + "/Home");
   EXPECT_DOUBLE_EQ(timeScale(), 1.0);
   EXPECT_EQ(promo.calls, "show:main ");
-  EXPECT_TRUE(log.Contains("FirstScene")) << log.Joined();
-  EXPECT_EQ(world.scenes().active().id, id);
+  EXPECT_EQ(world.scenes().active().name, "FirstScene");
   Frames(3);
-  EXPECT_TRUE(Active(kAlert));
+  EXPECT_DOUBLE_EQ(timeScale(), 1.0);
+  EXPECT_EQ(Monitor::gameStatus, GameStatus::kIdle);
+  EXPECT_FALSE(Active("Overlay/GameplayInterface"));
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ TEST_F(Ads, InterstitialsComeOnPauseCrashAndResultButNeverWhileRacing) {
   Constant_Init::gameState = GameState::kWon;
   Advance(3.2);
   EXPECT_EQ(shown(), 3);
-  EXPECT_EQ(kelvane::Monitor::gameStatus, GameStatus::kWon);
+  EXPECT_TRUE(kelvane::Monitor::gameStatus == GameStatus::kWon ||
+              kelvane::Monitor::gameStatus == GameStatus::kWonResultsShown);  // the panel fills (22) as it shows
 }
 
 TEST_F(Ads, NothingToShowClosesAtOnceAndASpentAdShowsNothing) {

@@ -44,12 +44,25 @@ def obj(name, *components, children=None, active=True):
     return o
 
 
-def label(name, s, fs=28, bold=False, color="#ffffff", align=4, **kw):
-    return obj(name, rect(**kw), text(s, fs, bold, color, align, "#00000066"))
+def localized(key, fmt=None, upper=False):
+    """Shows table entry `key` in the chosen language (see LocalizedText)."""
+    f = {"key": key}
+    if fmt:
+        f["format"] = fmt
+    if upper:
+        f["upperCase"] = True
+    return {"type": "LocalizedText", "fields": f}
 
 
-def panel(name, title, pos=(0, 0), size=(560, 380), children=(), color="#16203ae0"):
-    kids = [label("Title", title, 44, True, pos=(0, -36), size=(size[0] - 40, 60), anchor=(0.5, 1))]
+def label(name, s, fs=28, bold=False, color="#ffffff", align=4, key=None, fmt=None, upper=False, **kw):
+    comps = [rect(**kw), text(s, fs, bold, color, align, "#00000066")]
+    if key:
+        comps.append(localized(key, fmt, upper))
+    return obj(name, *comps)
+
+
+def panel(name, title, pos=(0, 0), size=(560, 380), children=(), color="#16203ae0", key=None):
+    kids = [label("Title", title, 44, True, pos=(0, -36), size=(size[0] - 40, 60), anchor=(0.5, 1), key=key)]
     kids.extend(children)
     return obj(name, rect(pos=pos, size=size), image(color, panel=True, border=3, radius=22, shadow=12),
                children=kids)
@@ -68,11 +81,11 @@ def responder(number, color):
     return {"type": "ButtonResponder", "fields": {"buttonNumber": number, "heldColor": held(color)}}
 
 
-def button(name, caption, pos, size=(220, 64), color="#ff7a1a", number=None):
+def button(name, caption, pos, size=(220, 64), color="#ff7a1a", number=None, key=None):
     comps = [rect(pos=pos, size=size), image(color, panel=True, border=2, radius=18, shadow=6)]
     if number is not None:
         comps.append(responder(number, color))
-    return obj(name, *comps, children=[label("Caption", caption, 28, True, stretch=True)])
+    return obj(name, *comps, children=[label("Caption", caption, 28, True, stretch=True, key=key)])
 
 
 def hud():
@@ -87,9 +100,9 @@ def hud():
         label("LevelNum", "Level 1", 56, True, pos=(0, 170), size=(600, 80)),
         obj("OneTwoThreeGo", rect(pos=(0, -10), size=(220, 220)),
             {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "count_1"}}, active=False),
-        label("DisTime", "", 26, True, align=5, pos=(-24, -220), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
+        label("DisTime", "Time : 00:00:00", 26, True, align=5, pos=(-24, -220), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
         label("DisKnockOut", "", 26, True, align=5, pos=(-24, -130), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
-        label("DisPosition", "", 26, True, align=5, pos=(-24, -175), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
+        label("DisPosition", "Pos : 1/5", 26, True, align=5, pos=(-24, -175), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
         obj("PauseButton", rect(anchor=(1, 1), pivot=(0.5, 0.5), pos=(-62, -62), size=(84, 84)),
             image("#16203ac0", panel=True, border=2, radius=42, shadow=6), responder(5, "#16203ac0"), children=[
                 obj("BarLeft", rect(pos=(-11, 0), size=(12, 36)), image("#ffffff")),
@@ -97,17 +110,17 @@ def hud():
         obj("JumpButton", rect(anchor=(1, 0), pivot=(0.5, 0.5), pos=(-115, 115), size=(150, 150)),
             {"type": "RawImage", "fields": {"color": "#21c7b0f0", "texture": "disc"}},
             {"type": "ButtonResponder", "fields": {"buttonNumber": 11}}, children=[
-                label("JumpCaption", "JUMP", 32, True, stretch=True)]),
+                label("JumpCaption", "JUMP", 32, True, stretch=True, key="JUMP")]),
         obj("LookBackButton", rect(anchor=(1, 0), pivot=(0.5, 0.5), pos=(-95, 265), size=(110, 110)),
             image("#16203ac0", panel=True, border=2, radius=55, shadow=6), responder(4, "#16203ac0"), children=[
-                label("LookBackCaption", "REAR", 26, True, stretch=True)]),
+                label("LookBackCaption", "REAR", 26, True, stretch=True, key="REAR")]),
         # The brake drives the "Vertical" axis to -1 while held and lets go at once.
         obj("BrakeButton", rect(anchor=(0, 0), pivot=(0.5, 0.5), pos=(115, 115), size=(150, 150)),
             image("#f03e3ee0", panel=True, border=3, radius=75, shadow=8),
             {"type": "AxisTouchButton111", "fields": {"axisName": "Vertical", "axisValue": -1,
                                                       "responseSpeed": 1000, "returnToCentreSpeed": 2000,
                                                       "heldColor": "#ff9a8a"}}, children=[
-                label("BrakeCaption", "BRAKE", 30, True, stretch=True)]),
+                label("BrakeCaption", "BRAKE", 30, True, stretch=True, key="BRAKE")]),
         obj("SpeedReadout", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(240, 100)),
             image("#16203ac0", panel=True, border=2, radius=16, shadow=6),
             {"type": "SpeedReadout", "fields": {
@@ -116,6 +129,67 @@ def hud():
                 label("SpeedCaption", "Speed", 22, True, "#ffcb2e", pos=(0, -8), size=(220, 28), anchor=(0.5, 1)),
                 label("SpeedValue", "0 km/hr", 36, True, pos=(0, 12), size=(220, 44), anchor=(0.5, 0))]),
     ])
+
+
+def alert(name):
+    """An alert pop-up: the monitor's heading and description (AkTextUpdater 101 and 102) and OK."""
+    def live(label_name, number, fs, bold, pos, size):
+        return obj(label_name, rect(pos=pos, size=size), text("", fs, bold, "#ffffff", 4, "#00000066"),
+                   {"type": "AkTextUpdater", "fields": {"number": number}})
+    return obj(name, rect(size=(720, 340)), image("#16203ae0", panel=True, border=3, radius=22, shadow=12), children=[
+        live("Heading", 101, 40, True, (0, 95), (660, 60)),
+        live("Description", 102, 28, False, (0, 5), (660, 110)),
+        button("Ok", "OK", (0, -115), size=(260, 64), number=100, key="OK")])
+
+
+def result_panel(name, color, size, children, stars=False):
+    """A result panel driven by GameOver: the typed heading, the blinking
+    description and, on the win panel, the stars, times and best-time badge."""
+    base = "Overlay/" + name + "/"
+    fields = {"headingLabel": {"ref": base + "Heading"}, "descriptionLabel": {"ref": base + "Description"},
+              "tickSound": "ui_click", "hitSound": "countdown_go"}
+    if stars:
+        fields.update({"timeTaken": {"ref": base + "TimeTaken"}, "timeBest": {"ref": base + "TimeBest"},
+                       "star_1": {"ref": base + "Star1"}, "star_2": {"ref": base + "Star2"},
+                       "star_3": {"ref": base + "Star3"}, "bestTimeBadge": {"ref": base + "BestBadge"}})
+    top = size[1] / 2
+    kids = [label("Heading", "", 56, True, "#ffcb2e", pos=(0, top - 60), size=(size[0] - 40, 70)),
+            label("Description", "", 32, True, pos=(0, top - 118), size=(size[0] - 40, 44))] + children
+    return obj(name, rect(size=size), image(color, panel=True, border=3, radius=22, shadow=12),
+               {"type": "GameOver", "fields": fields}, children=kids)
+
+
+def win_panel():
+    def star(n, x, y, s):
+        return obj("Star%d" % n, rect(pos=(x, y), size=(s, s)),
+                   {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "star"}})
+
+    def stat(number, x, y):
+        return obj("Stat%d" % number, rect(pos=(x, y), size=(360, 34)),
+                   text("", 22, False, "#ffffff", 4, "#00000066"),
+                   {"type": "AkTextUpdater", "fields": {"number": number}})
+    return result_panel("GameWinMenu", "#1d5a3ae8", (820, 620), stars=True, children=[
+        obj("StarSlots", rect(pos=(0, 100), size=(330, 100)), children=[
+            obj("Slot%d" % n, rect(pos=(x, y), size=(s, s)),
+                {"type": "RawImage", "fields": {"color": "#0b1222a0", "texture": "star"}})
+            for n, x, y, s in ((1, -110, -5, 84), (2, 0, 5, 100), (3, 110, -5, 84))]),
+        star(1, -110, 95, 84), star(2, 0, 105, 100), star(3, 110, 95, 84),
+        label("TimeTaken", "", 30, True, pos=(0, 20), size=(740, 40)),
+        label("TimeBest", "", 24, False, pos=(0, -32), size=(740, 64)),
+        obj("BestBadge", rect(pos=(300, 40), size=(170, 54)),
+            image("#ffcb2e", panel=True, border=2, radius=27, shadow=6), children=[
+                label("Caption", "New Best!", 24, True, "#16203a", stretch=True, key="NEW_BEST")]),
+        stat(13, -190, -95), stat(14, 190, -95), stat(15, -190, -130), stat(16, 190, -130), stat(17, 0, -165),
+        button("Home", "Home", (-250, -245), size=(210, 64), color="#9b5de5", number=3, key="HOME"),
+        button("Replay", "Restart", (0, -245), size=(210, 64), color="#2f80ed", number=7, key="RESTART"),
+        button("Next", "Next", (250, -245), size=(210, 64), number=8, key="NEXT"),
+    ])
+
+
+def lose_panel():
+    return result_panel("GameLooseMenu", "#6b1d24e8", (720, 380), children=[
+        button("Retry", "Retry", (140, -120), size=(240, 64), number=7, key="RETRY"),
+        button("Home", "Home", (-140, -120), size=(240, 64), color="#9b5de5", number=3, key="HOME")])
 
 
 def essential():
@@ -141,36 +215,24 @@ def essential():
         {"type": "KeyboardShortcuts"},
         children=[
             hud(),
-            label("WrongWay", "WRONG WAY!", 72, True, "#f03e3e", pos=(0, 120), size=(800, 100)),
+            label("WrongWay", "WRONG WAY!", 72, True, "#f03e3e", pos=(0, 120), size=(1000, 100), key="WRONG_WAY",
+                  fmt="{}!", upper=True),
             obj("BlackBg", rect(**full), image("#000000a0")),
-            panel("PauseMenu", "Paused", children=[
-                button("Resume", "Resume", (0, 40), number=6), button("Restart", "Restart", (0, -40), color="#2f80ed", number=7),
-                button("Home", "Home", (0, -120), color="#9b5de5", number=3)]),
-            panel("GameWinMenu", "You Win!", color="#1d6b3ae8", children=[
-                obj("Star1", rect(pos=(-90, 40), size=(76, 76)), {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "star"}}),
-                obj("Star2", rect(pos=(0, 50), size=(90, 90)), {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "star"}}),
-                obj("Star3", rect(pos=(90, 40), size=(76, 76)), {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "star"}}),
-                label("Result", "Time 00:00:00", 30, True, pos=(0, -30), size=(480, 40)),
-                button("Next", "Next", (120, -130), size=(200, 64), number=8),
-                button("Replay", "Replay", (-120, -130), size=(200, 64), color="#2f80ed", number=7)]),
-            panel("GameLooseMenu", "You Lose", color="#6b1d24e8", children=[
-                label("Result", "Better luck next time", 30, True, pos=(0, 20), size=(480, 40)),
-                button("Retry", "Retry", (120, -110), size=(200, 64), number=7),
-                button("Home", "Home", (-120, -110), size=(200, 64), color="#9b5de5", number=3)]),
-            panel("ResponseAlert", "Notice", size=(620, 320), children=[
-                label("Heading", "", 32, True, pos=(0, 30), size=(560, 40)),
-                label("Description", "", 26, pos=(0, -30), size=(560, 80)),
-                button("Ok", "OK", (0, -110), number=100)]),
-            panel("ResponseAlert222", "Locked", size=(620, 320), children=[
-                label("Heading", "", 32, True, pos=(0, 30), size=(560, 40)),
-                label("Description", "", 26, pos=(0, -30), size=(560, 80)),
-                button("Ok", "OK", (0, -110), number=100)]),
+            panel("PauseMenu", "Paused", key="PAUSED", children=[
+                button("Resume", "Resume", (0, 40), size=(300, 64), number=6, key="RESUME"),
+                button("Restart", "Restart", (0, -40), size=(300, 64), color="#2f80ed", number=7, key="RESTART"),
+                button("Home", "Home", (0, -120), size=(300, 64), color="#9b5de5", number=3, key="HOME")]),
+            win_panel(),
+            lose_panel(),
+            alert("ResponseAlert"),
+            alert("ResponseAlert222"),
             obj("LeftFrame", rect(anchor=(0.5, 0.5), pivot=(1, 0.5), size=(640, 720)), image("#2b2d36"),
                 children=[obj("Stripe", rect(anchor=(1, 0.5), pivot=(1, 0.5), size=(18, 720)), image("#ffcb2e"))]),
             obj("RightFrame", rect(anchor=(0.5, 0.5), pivot=(0, 0.5), size=(640, 720)), image("#2b2d36"),
                 children=[obj("Stripe", rect(anchor=(0, 0.5), pivot=(0, 0.5), size=(18, 720)), image("#ffcb2e"))]),
             obj("LoadingBg", rect(**full), image("#101726"), children=[
-                label("LoadingText", "Loading...", 48, True, pos=(0, 0), size=(600, 80))]),
+                obj("LoadingText", rect(pos=(0, 0), size=(800, 80)), text("Loading...", 48, True, "#ffffff", 4, "#00000066"),
+                    {"type": "AkTextUpdater", "fields": {"number": 2}})]),
         ])
     # Confetti spawn points in screen pixels: the centre one throws straight
     # up from below the middle, the side ones from the lower corners inwards.

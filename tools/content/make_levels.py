@@ -105,6 +105,19 @@ def player_crash():
     return on_bike, scene
 
 
+def level_title():
+    """The level's title that drops in from the top at the start (GuiTextUp_Down),
+    laid out for a 480 x 320 screen and anchored at the bottom centre."""
+    text = {"type": "Text", "fields": {"text": "", "fontSize": 44, "bold": True, "color": "#ffcb2e",
+                                       "alignment": 4, "shadowColor": "#000000aa"}}
+    title = {"name": "Title", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0.5],
+                                             "anchoredPosition": [0, 330], "sizeDelta": [600, 70]}},
+        text, {"type": "GuiTextUp_Down"}]}
+    return {"name": "LevelTitleCanvas", "components": [
+        {"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortingOrder": 5}}], "children": [title]}
+
+
 def crash_alert():
     """The crash alert of a level (ButtonHandler): a panel above the overlay's
     closed doors with a riding tip and restart, continue and home buttons."""
@@ -114,30 +127,33 @@ def crash_alert():
                                                       "anchoredPosition": list(pos),
                                                       "sizeDelta": [0, 0] if stretch else list(size)}}
 
-    def label(name, s, fs, **kw):
-        return {"name": name, "components": [rect(**kw), {"type": "Text", "fields": {
+    def label(name, s, fs, key=None, **kw):
+        comps = [rect(**kw), {"type": "Text", "fields": {
             "text": s, "fontSize": fs, "bold": True, "color": "#ffffff", "alignment": 4,
-            "shadowColor": "#00000066"}}]}
+            "shadowColor": "#00000066"}}]
+        if key:  # the text in the chosen language
+            comps.append({"type": "LocalizedText", "fields": {"key": key}})
+        return {"name": name, "components": comps}
 
     def panel(color, radius, border, shadow):
         return {"type": "Image", "fields": {"color": color, "shape": 1, "borderWidth": border,
                                             "radius": radius, "shadow": shadow}}
 
-    def button(name, caption, x, color, held, action):
+    def button(name, caption, key, x, color, held, action):
         fields = {"handler": ref("CrashAlertCanvas"), "action": action, "heldColor": held}
         return {"name": name, "components": [rect(pos=(x, -100), size=(184, 64)), panel(color, 18, 2, 6),
                                              {"type": "CrashAlertButton", "fields": fields}],
-                "children": [label("Caption", caption, 28, stretch=True)]}
+                "children": [label("Caption", caption, 28, key=key, stretch=True)]}
 
     # Three 184-wide buttons 210 apart: "Continue" keeps a margin inside its
     # button, and the outer ones 34 px inside the panel's edge.
     alert = {"name": "CrashAlert", "components": [rect(size=(680, 340)), panel("#16203a", 22, 3, 12)],
              "children": [
-                 label("Title", "Crashed!", 44, pos=(0, 116), size=(620, 60)),
-                 label("HelpText", "", 28, pos=(0, 24), size=(620, 80)),
-                 button("Restart", "Restart", -210, "#2f80ed", "#79adf3", "onRestart"),
-                 button("Continue", "Continue", 0, "#ff7a1a", "#ffa765", "onContinue"),
-                 button("Home", "Home", 210, "#9b5de5", "#bf94ee", "onHome")]}
+                 label("Title", "Crashed!", 44, key="CRASHED_TITLE", pos=(0, 116), size=(620, 60)),
+                 label("HelpText", "", 28, pos=(0, 24), size=(640, 80)),
+                 button("Restart", "Restart", "RESTART", -210, "#2f80ed", "#79adf3", "onRestart"),
+                 button("Continue", "Continue", "RESUME", 0, "#ff7a1a", "#ffa765", "onContinue"),
+                 button("Home", "Home", "HOME", 210, "#9b5de5", "#bf94ee", "onHome")]}
     return {"name": "CrashAlertCanvas", "components": [
         {"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortingOrder": 20}},
         {"type": "ButtonHandler", "fields": {"crashAlert": ref("CrashAlertCanvas/CrashAlert"),
@@ -194,6 +210,7 @@ def level(entry):
                 "ting": "countdown_tick", "tong": "countdown_go"}},
             {"type": "positiontracker1"}]},
         crash_alert(),
+        level_title(),
     ]
     if "timer" in entry:
         objects.append({"name": "RaceTimer", "components": [

@@ -186,6 +186,7 @@ void RegisterProceduralArt(kv::Graphics& g) {
                     }),
                     s);
   RegisterLegacyArt(g);
+  RegisterMenuArt(g);
 }
 
 }  // namespace kelvane

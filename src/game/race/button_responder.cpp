@@ -81,10 +81,18 @@ void ButtonResponder::OnButtonClicked() {
       w.time().timeScale = 1;
       scenes.Load(scenes.active().name);
       break;
-    case 8:
+    case 8: {
       w.time().timeScale = 1;
-      scenes.Load("level_" + std::to_string(w.store().GetInt(keys::kSelectedLevel, 0)));
+      // After the last level there is no next one: back to the level list.
+      const std::string next = "level_" + std::to_string(w.store().GetInt(keys::kSelectedLevel, 0));
+      if (scenes.BuildIndexOf(next) >= 0) {
+        scenes.Load(next);
+      } else {
+        ShowLoading();
+        scenes.Load("AreaScene");
+      }
       break;
+    }
     case 11:
       if (!PlayerJump::jumpFlag && PlayerJump::jumpCondition) PlayerJump::jumpButton = true;
       break;

@@ -3,7 +3,8 @@
 //
 //   1 area scene, 2 help, 3 home (each behind the loading screen),
 //   4 look-back while held, 5 pause (only while racing), 6 resume,
-//   7 restart, 8 next level, 11 jump, 100 close the alert.
+//   7 restart, 8 next level (after the last one: the level list), 11 jump,
+//   100 close the alert.
 //
 // Any other number only clicks. While an alert is up (alertStatus not 0)
 // every button but 100 is disabled.

@@ -1,5 +1,8 @@
 #include "game/race/touch_button.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -13,8 +16,15 @@ kv::Input* TouchButton::input() const { return world().service<kv::Input>(); }
 
 bool TouchButton::Inside(const kv::Vec2& p) const {
   const kv::Vec3 c = transform().position();
-  return p.x >= c.x - ActualWidth * 0.5f && p.x <= c.x + ActualWidth * 0.5f && p.y >= c.y - ActualHeight * 0.5f &&
-         p.y <= c.y + ActualHeight * 0.5f;
+  float w = ActualWidth, h = ActualHeight;
+  if (rectTransform) {
+    // A button that started inside a pop-up still growing from nothing is
+    // measured as it stands now; the press shrink does not narrow it.
+    const kv::Vec3 s = transform().lossyScale();
+    w = std::max(w, rectTransform->size().x * std::abs(s.x));
+    h = std::max(h, rectTransform->size().y * std::abs(s.y));
+  }
+  return p.x >= c.x - w * 0.5f && p.x <= c.x + w * 0.5f && p.y >= c.y - h * 0.5f && p.y <= c.y + h * 0.5f;
 }
 
 void TouchButton::StartUp(bool worldScale) {

@@ -1,5 +1,6 @@
 #include "game/track/race_start.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/audio/effects_channel.h"
@@ -10,17 +11,40 @@
 #include "game/state/keys.h"
 #include "game/track/race_timer.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scenes.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/ui/widgets.h"
 
 namespace kelvane {
 
+int LevelNumberOf(std::string_view scene) {
+  constexpr std::string_view kPrefix = "level_";
+  if (scene.substr(0, kPrefix.size()) != kPrefix || scene.size() == kPrefix.size()) return 0;
+  int n = 0;
+  for (char c : scene.substr(kPrefix.size())) {
+    if (c < '0' || c > '9' || n > 100000) return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 // ---------------------------------------------------------------- buttoninput
 
 void buttoninput::Awake() {
-  // The menu's lap setting decides the race's laps (a player who sets 3 laps expects 3).
-  if (Monitor::delegateObject && Monitor::lapCount >= 1) Constant_Init::noOfLaps = Monitor::lapCount;
+  kv::Store& store = world().store();
+  // The menu's lap setting decides the race's laps (a player who sets 3 laps expects 3),
+  // also in a level opened on its own, before the overlay has read it.
+  const int laps = Monitor::delegateObject && Monitor::lapCount >= 1
+                       ? Monitor::lapCount
+                       : store.GetInt(keys::kLapCount, keys::kLapCountDefault);
+  Constant_Init::noOfLaps = std::max(laps, 1);
+  // Whichever way the level was opened (the level list, Next, Restart, the
+  // command line), the race is saved under its own number and Next follows it.
+  if (const int level = LevelNumberOf(world().scenes().active().name); level > 0) {
+    Constant_Init::LevelSelection = level;
+    if (store.GetInt(keys::kSelectedLevel, 0) != level) store.SetInt(keys::kSelectedLevel, level);
+  }
   Constant_Init::lapCount = 1;
   Constant_Init::playerDistanceCrossed = 0;
   Constant_Init::cPlayerDistanceCrossed = {};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -16,6 +17,9 @@ class RawImage;
 }  // namespace kv
 
 namespace kelvane {
+
+// N of a scene named "level_" N; 0 for any other name.
+int LevelNumberOf(std::string_view scene);
 
 class buttoninput : public kv::Component {
   KV_COMPONENT(buttoninput)

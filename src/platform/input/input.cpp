@@ -99,6 +99,8 @@ void Apply(InputState& s, const Event& ev, bool mouseTouch) {
       if (mouseTouch && m->button == 0 && m->down != leftWasDown)
         ApplyTouch(s, {0, m->down ? TouchPhase::kBegan : TouchPhase::kEnded, m->position});
     }
+  } else if (const auto* w = std::get_if<detail::WheelEvent>(&ev)) {
+    s.wheel += w->delta;
   } else if (const auto* k = std::get_if<detail::KeyEvent>(&ev)) {
     if (k->code > 0 && k->code < kKeyCount) s.keyRaw[static_cast<size_t>(k->code)].Set(k->down);
   } else if (const auto* pc = std::get_if<detail::PadConnectEvent>(&ev)) {
@@ -196,6 +198,7 @@ void Input::BeginFrame(World& world) {
   events.insert(events.end(), s.queue.begin(), s.queue.end());
   s.queue.clear();
   const bool mouseTouch = mouseActsAsTouch();
+  s.wheel = Vec2(0.0f);
   for (const Event& ev : events) Apply(s, ev, mouseTouch);
   LatchDevices(s);
   if (s.captured) HoldForCaptor(s);
@@ -234,6 +237,7 @@ void Input::SetSimulateTouchesWithMouse(bool on) { s_->simulateTouches = on; }
 bool Input::simulateTouchesWithMouse() const { return s_->simulateTouches; }
 
 Vec2 Input::mousePosition() const { return s_->mouse; }
+Vec2 Input::mouseScrollDelta() const { return s_->wheel; }
 
 static const detail::Switch* MouseSwitch(const InputState& s, int button) {
   return button >= 0 && button < 3 ? &s.mouseButtons[static_cast<size_t>(button)] : nullptr;
@@ -331,6 +335,7 @@ bool Input::accelerometerEmulated() const { return !s_->sensorSeen; }
 
 void Input::InjectTouch(int id, TouchPhase phase, Vec2 p) { s_->queue.emplace_back(TouchEvent{id, phase, p}); }
 void Input::InjectMouse(Vec2 p, int button, bool down) { s_->queue.emplace_back(detail::MouseEvent{p, button, down}); }
+void Input::InjectMouseWheel(Vec2 notches) { s_->queue.emplace_back(detail::WheelEvent{notches}); }
 void Input::InjectKey(Key k, bool down) { s_->queue.emplace_back(detail::KeyEvent{static_cast<int>(k), down}); }
 bool Input::InjectKey(std::string_view name, bool down) {
   const auto k = NamedKey(*s_, name);

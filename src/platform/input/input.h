@@ -54,6 +54,8 @@ class Input : public Subsystem {
 
   // ---- mouse (buttons: 0 left, 1 right, 2 middle) ----
   Vec2 mousePosition() const;
+  // Wheel notches turned this frame: y + away from the user, x + to the right.
+  Vec2 mouseScrollDelta() const;
   bool GetMouseButton(int button) const;
   bool GetMouseButtonDown(int button) const;
   bool GetMouseButtonUp(int button) const;
@@ -155,6 +157,7 @@ class Input : public Subsystem {
   void InjectTouch(int fingerId, TouchPhase phase, Vec2 position);
   // Moves the mouse; with a button 0..2 also presses (down) or releases it.
   void InjectMouse(Vec2 position, int button = -1, bool down = false);
+  void InjectMouseWheel(Vec2 notches);
   void InjectKey(Key k, bool down);
   bool InjectKey(std::string_view name, bool down);  // false (and logged) for an unknown name
   // Pads by a caller-chosen id (SDL's instance id for real ones).

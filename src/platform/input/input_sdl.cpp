@@ -144,6 +144,12 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
                                               e.type == SDL_MOUSEBUTTONDOWN});
       return;
     }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+      const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      s.queue.emplace_back(detail::WheelEvent{Vec2(e.wheel.preciseX, e.wheel.preciseY) * flip});
+      return;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (e.key.repeat) return;

@@ -56,6 +56,9 @@ struct MouseEvent {
   int button = -1;      // 0..2, or -1 for a move
   bool down = false;
 };
+struct WheelEvent {
+  Vec2 delta{0.0f};  // notches: y + away from the user, x + to the right
+};
 struct KeyEvent {
   int code = 0;  // a Key value
   bool down = false;
@@ -83,7 +86,7 @@ struct FocusEvent {
 struct DeviceOrientationEvent {
   Orientation orientation = Orientation::kUnknown;
 };
-using Event = std::variant<TouchEvent, MouseEvent, KeyEvent, PadConnectEvent, PadAxisEvent, PadButtonEvent, AccelEvent,
+using Event = std::variant<TouchEvent, MouseEvent, WheelEvent, KeyEvent, PadConnectEvent, PadAxisEvent, PadButtonEvent, AccelEvent,
                            FocusEvent, DeviceOrientationEvent>;
 
 struct Pad {
@@ -115,6 +118,7 @@ struct InputState {
 
   std::vector<Touch> touches;
   Vec2 mouse{0.0f};
+  Vec2 wheel{0.0f};  // wheel notches this frame
   std::array<RawSwitch, 3> mouseRaw{};
   std::array<Switch, 3> mouseButtons{};
   std::array<RawSwitch, kKeyCount> keyRaw{};
