@@ -1,5 +1,7 @@
 #include "app/boot.h"
 
+#include "app/campaign.h"
+
 #include "game/art/procedural_art.h"
 #include "game/crashes/hit_walls.h"
 #include "game/crashes/respawn_player.h"
@@ -81,6 +83,12 @@ int RunGame(kv::RunOptions run, const BootOptions& boot) {
   if (booted != kv::kExitOk) return booted;
   AutoplayWatch watch;
   const bool replaying = !runner.options().replay.empty();
+  if (boot.campaign) {
+    Campaign campaign(boot.autoplayLimit);
+    runner.afterFrame = [&](kv::Runner& r) { return campaign.Frame(r); };
+    const int ran = runner.Run();
+    return ran != kv::kExitOk ? ran : campaign.succeeded() ? kv::kExitOk : kv::kExitFailure;
+  }
   if (boot.autoplay || replaying) {
     kv::GameObject* bike = runner.world().Find("PlayerCar");
     if (!bike) {

@@ -12,6 +12,7 @@ namespace kelvane {
 struct BootOptions {
   std::optional<int> level;  // race this level straight away
   bool autoplay = false;     // the autopilot rides the player's bike; print the result and quit
+  bool campaign = false;     // with autoplay: play every level from the main menu, in order
   double autoplayLimit = 900;  // seconds of game time after which an unfinished autoplay race gives up
 };
 

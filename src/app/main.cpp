@@ -43,7 +43,14 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", run.headless, "run with no window, GL or audio, as fast as the machine allows");
   auto* secondsOpt = app.add_option("--seconds", seconds, "quit after S seconds of game time")->check(CLI::NonNegativeNumber);
   auto* seedOpt = app.add_option("--seed", seed, "fix every random draw");
-  app.add_flag("--autoplay", boot.autoplay, "the autopilot rides; with --headless, print the race's result line and quit");
+  auto* autoplayOpt =
+      app.add_flag("--autoplay", boot.autoplay, "the autopilot rides; with --headless, print the race's result line and quit");
+  app.add_flag("--campaign", boot.campaign,
+               "with --autoplay: play every level in order from the main menu, printing each result line and "
+               "'campaign: levels=N won=W stars=S'; exit 0 when every level was won")
+      ->needs(autoplayOpt)
+      ->excludes(sceneOpt)
+      ->excludes(levelOpt);
   app.add_option("--record", run.record, "write the race's rider input to FILE when the run ends");
   app.add_option("--replay", run.replay, "ride the rider input recorded in FILE (run it --headless with the same --seed)");
   app.add_option("--assets", run.contentRoot, "content folder (default: found beside the game)");
@@ -104,8 +111,10 @@ int main(int argc, char** argv) {
   if (run.contentRoot.empty()) run.contentRoot = FindAssets(argv[0]);
   if (*secondsOpt) run.seconds = seconds;
   if (*seedOpt) run.seed = seed;
-  // With neither --scene nor --level the game opens on the main menu.
+  // With neither --scene nor --level the game opens on the main menu; an
+  // autoplay that is no campaign rides level 1.
   if (*levelOpt) boot.level = level;
+  else if (boot.autoplay && !boot.campaign && scene.empty()) boot.level = level = 1;
   run.startScene = boot.level ? kelvane::LevelSceneName(level) : scene.empty() ? "FirstScene" : scene;
   return kelvane::RunGame(run, boot);
 }

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "game/menus/level_progress.h"
+#include "game/state/keys.h"
+#include "platform/core/scenes.h"
+#include "platform/core/store.h"
+#include "platform/core/world.h"
 #include "support/harness.h"
 
 namespace kvtest {
@@ -40,6 +45,8 @@ TEST(CommandLine, ExitCodes) {
       {"--version", 0, "kelvane"},
       {"--no-such-flag", 2, "Usage"},
       {"--scene Essential --level 1", 2, "Usage"},
+      {"--headless --campaign " + data, 2, "--autoplay"},
+      {"--headless --autoplay --campaign --level 2 " + data, 2, "Usage"},
       {"--headless --seconds 1 " + data, 0, ""},
       {"--headless --seconds 0.5 --seed 7 --scene Essential " + data, 0, ""},
       {"--headless --seconds 1 --scene NoSuchScene " + data, 3, "NoSuchScene"},
@@ -84,6 +91,35 @@ TEST_P(Autoplay, RunsTheLevelToAResultLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Values(1, 2, 3, 4, 5, 6));
+
+// The campaign plays the road from the main menu: every level of the build
+// won in order, each unlocking the next, with stars stored for each.
+TEST(Campaign, WinsEveryLevelInOrderFromTheMenu) {
+  kv::World content;
+  ASSERT_TRUE(content.scenes().SetContentRoot(AssetDir()));
+  const int levels = kelvane::LevelCount(content.scenes());
+  ASSERT_GE(levels, 6);
+  const std::string data = MakeTempDir("campaign");
+  const ProcessRun r = Kelvane("--headless --autoplay --campaign --seed 3 --data-dir " + data);
+  EXPECT_EQ(r.status, 0) << r.out;
+  size_t from = 0;
+  for (int n = 1; n <= levels; ++n) {
+    const size_t at = r.out.find("result: level=" + std::to_string(n) + " state=won ", from);
+    ASSERT_NE(at, std::string::npos) << "level " << n << " won, after level " << n - 1 << "\n" << r.out;
+    from = at;
+  }
+  EXPECT_EQ(r.out.find("state=lost"), std::string::npos) << r.out;
+  const size_t summary = r.out.find("campaign: levels=" + std::to_string(levels) + " won=" + std::to_string(levels) + " stars=");
+  ASSERT_NE(summary, std::string::npos) << r.out;
+  auto store = kv::OpenStore(data);
+  int stars = 0;
+  for (int n = 1; n <= levels + 1; ++n) EXPECT_EQ(store->GetInt(kelvane::keys::Mission(n), 0), 1) << n;
+  for (int n = 1; n <= levels; ++n) {
+    EXPECT_GE(store->GetInt(kelvane::keys::Stars(n), 0), 1) << n;
+    stars += store->GetInt(kelvane::keys::Stars(n), 0);
+  }
+  EXPECT_NE(r.out.find(" stars=" + std::to_string(stars) + "\n", summary), std::string::npos) << r.out;
+}
 
 }  // namespace
 }  // namespace kvtest
