@@ -51,7 +51,7 @@ TEST_F(LevelSceneTest, AFirstRunOpensOnlyAreaOneAndItsFirstLevel) {
     EXPECT_EQ(s.GetInt(keys::Area(a), -1), -1);
     const std::string path = "Picker/Area" + std::to_string(a);
     if ((a - 1) * 6 < Levels()) EXPECT_EQ(Picture(path), "legacy_plate_dim") << "area " << a << " shows its lock";
-    else EXPECT_FALSE(Active(path)) << "area " << a << " has no level in this build";
+    else EXPECT_FALSE(Active(path) || Active(path + "Label")) << "area " << a << " has no level in this build";
   }
   // A locked level answers only with its lock pictures.
   if (Levels() >= 2) {

@@ -180,6 +180,115 @@ def cover_flow_scene():
     return {"objects": objects}
 
 
+# The maker's other apps on the more-apps screen: picture, name and store link.
+MORE_APPS = [
+    ("app_trials", "Kelvane Trials", "https://play.google.com/store/apps/details?id=com.kelvane.trials"),
+    ("app_surf", "Kelvane Surf", "https://play.google.com/store/apps/details?id=com.kelvane.surf"),
+    ("app_puzzle", "Kelvane Puzzle", "https://play.google.com/store/apps/details?id=com.kelvane.puzzle"),
+]
+FLAG_NAMES = ["english", "frence", "germany", "dansk", "netherlands", "italy", "spain", "portuguese"]
+
+
+def plate_button(name, label_name, label, x, y, w, h, size=13, texture="legacy_plate"):
+    return [pic(name, texture, x, y, w, h), text(label_name, label, x + w / 2, y + h / 2, size, color="#10243f",
+                                                   bold=True)]
+
+
+def first_screen():
+    objs = []
+    # The 3D bike of the bike screen, under a camera of its own.
+    objs += [
+        {"name": "Main_Camera", "tag": "MainCamera", "position": [0, 1.05, -3.3], "rotation": [9, 0, 0],
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 42, "clear": 1, "background": "#12305a"}}]},
+        {"name": "Sun", "rotation": [40, 30, 0], "components": [{"type": "Light", "fields": {"shadows": False}}]},
+        {"name": "Atmosphere", "components": [{"type": "RenderSettings", "fields": {"fog": False}}]},
+        {"name": "BikeDisplay", "position": [0, 0.05, 0.3], "rotation": [0, 130, 0], "children": [
+            {"name": "BikeModel", "template": "dirtbike"}]},
+    ]
+    # Splash.
+    objs.append(pic("FirstScreen", "legacy_splash", 0, 0, W, H, components=[
+        {"type": "AudioSource", "fields": {"clip": "music_race", "loop": True, "playOnAwake": False, "volume": 0.7}}],
+        children=[text("SplashTitle", "KELVANE", 240, 250, 40, bold=True, color="#fff4d8"),
+                  text("TouchToStart", "Touch Screen to Start", 240, 40, 14, color="#ffd23a",
+                       components=[{"type": "LegacyCaption", "fields": {"entry": "TOUCHTOSTART_TEXT"}}])]))
+    # Main menu.
+    objs.append(pic("tbackground", "legacy_backdrop", 0, 0, W, H, components=[
+        {"type": "AudioSource", "fields": {"clip": "music_menu", "loop": True, "playOnAwake": False, "volume": 0.7}}]))
+    objs.append(text("MenuTitle", "KELVANE", 240, 268, 34, bold=True, color="#fff4d8"))
+    objs += plate_button("StartButton", "START_TEXT", "Start", 165, 160, 150, 52, 18)
+    for i, (name, glyph, label_name) in enumerate([("SoundButton", "sound_on", "OPTIONS_TEXT"),
+                                                   ("LanguageButton", "flag_en", "LANGUAGE_TEXT"),
+                                                   ("HelpButton", "legacy_help", "HELP_TEXT"),
+                                                   ("MoreAppButton", "legacy_apps", "MOREAPPS_TEXT")]):
+        x = 60 + i * 100
+        w, h = (60, 40) if glyph.startswith("flag") else (54, 54)
+        objs.append(pic(name, glyph, x + (60 - w) / 2, 66 + (54 - h) / 2, w, h))
+        objs.append(text(label_name, "", x + 30, 52, 10))
+    # Level screen.
+    objs.append(pic("LevelBackground", "legacy_backdrop", 0, 0, W, H))
+    objs.append(text("SELECTTRACK_TEXT", "", 240, 298, 18, bold=True))
+    objs.append(pic("level1", "cover_1", 180, 122, 120, 120))
+    objs.append(pic("LevelLeftButton", "arrow_left", 112, 158, 48, 48))
+    objs.append(pic("LevelRightButton", "arrow_right", 320, 158, 48, 48))
+    objs.append(text("TRACK1_TEXT", "", 240, 108, 16, bold=True, color="#ffd23a"))
+    objs.append(text("LAPCOUNT_TEXT", "", 175, 78, 14))
+    objs.append(pic("LapCountMinus", "legacy_minus", 205, 62, 32, 32))
+    objs.append(text("LAPCOUNT", "1", 262, 78, 18, bold=True))
+    objs.append(pic("LapCountPlus", "legacy_plus", 287, 62, 32, 32))
+    objs += plate_button("NextButton", "NEXT_TEXT", "Next", 370, 12, 96, 34, 14)
+    objs.append(pic("levelbacktomainmenu", "legacy_back", 8, 280, 32, 32))
+    objs.append(pic("AreasButton", "legacy_plate", 14, 12, 90, 34, components=[
+        {"type": "To_Load_Scene", "fields": {"GlowTexture": "legacy_plate_lit", "levelname": "LevelScene",
+                                              "LoadingGuiTexture": ref("LoadingScreen")}}]))
+    objs.append(text("AreasLabel", "Areas", 59, 29, 13, color="#10243f", bold=True))
+    objs.append(pic("CoversButton", "legacy_plate", 112, 12, 90, 34, components=[
+        {"type": "To_Load_Scene", "fields": {"GlowTexture": "legacy_plate_lit", "levelname": "CoverFlow",
+                                              "LoadingGuiTexture": ref("LoadingScreen")}}]))
+    objs.append(text("CoversLabel", "Covers", 157, 29, 13, color="#10243f", bold=True))
+    # Bike screen: the model shows through (no backdrop).
+    objs.append(text("SELECT_CAR_TEXT", "", 240, 298, 18, bold=True))
+    objs += plate_button("CarRightButton", "CarColorLabel", "Bike", 24, 140, 96, 34, 13)
+    objs += plate_button("CharacterRightButton", "CharacterColorLabel", "Rider", 360, 140, 96, 34, 13)
+    objs.append(pic("PlayButton", "legacy_plate", 170, 12, 140, 40, components=[
+        {"type": "PlayButton", "fields": {"textureNormal": "legacy_plate", "textureGlow": "legacy_plate_lit"}}]))
+    objs.append(text("PLAY_TEXT", "", 240, 32, 16, color="#10243f", bold=True))
+    objs.append(pic("BackButton_CarDisplay", "legacy_back", 8, 280, 32, 32))
+    # Language screen.
+    objs.append(pic("LanguageBackground", "legacy_backdrop", 0, 0, W, H))
+    objs.append(text("SELECTLANG_TEXT", "", 240, 292, 18, bold=True))
+    objs.append(pic("selectedLang", "legacy_marker", 0, 0, 10, 10))
+    for i, name in enumerate(FLAG_NAMES):
+        x, y = 52 + (i % 4) * 102, 178 if i < 4 else 82
+        objs.append(pic(name, "flag_" + ["en", "fr", "de", "da", "nl", "it", "es", "pt"][i], x, y, 72, 48))
+        objs.append(text(name.upper() + "_TEXT", LANGUAGE_NAMES[i], x + 36, y - 12, 11))
+    objs.append(pic("BackButton", "legacy_back", 8, 280, 32, 32))
+    # Help screen.
+    objs.append(pic("HelpScreen", "help_tilt", 0, 0, W, H))
+    objs += [text("HELP1_TEXT", "", 240, 62, 12), text("HELP2_TEXT", "", 240, 44, 12),
+             text("HELP3_TEXT", "", 240, 26, 12)]
+    # More apps.
+    objs.append(pic("MoreAppScreen", MORE_APPS[0][0], 170, 120, 140, 140))
+    objs.append(text("MoreAppTitle", "", 240, 104, 16, bold=True))
+    objs.append(pic("MoreAppLeftButton", "arrow_left", 100, 166, 48, 48))
+    objs.append(pic("MoreAppRightButton", "arrow_right", 332, 166, 48, 48))
+    objs += plate_button("AppStoreButton", "AppStoreLabel", "Store", 180, 32, 120, 40, 15)
+    objs.append(pic("MoreAppBackButton", "legacy_back", 8, 280, 32, 32))
+    # Loading.
+    objs.append(pic("LoadingScreen", "legacy_splash", 0, 0, W, H))
+    objs.append(text("LOADING_TEXT", "", 240, 60, 18, bold=True))
+    objs.append(pic("FocusMarker", "legacy_marker", 0, 0, 10, 10))
+    objs.append({"name": "Menu", "components": [
+        {"type": "AudioSource", "fields": {"clip": "ui_click", "playOnAwake": False}},
+        {"type": "firstscreenbuttonlistner", "fields": {
+            "startButtonTexure": ["legacy_plate", "legacy_plate_lit"],
+            "AppStoreButtonTexure": ["legacy_plate", "legacy_plate_lit"],
+            "moreAppTexture": [a[0] for a in MORE_APPS], "moreAppTitle": [a[1] for a in MORE_APPS],
+            "moreAppURL": [a[2] for a in MORE_APPS],
+            "LeftArrowDisableTexture": "arrow_left", "RightArrowDisableTexture": "arrow_right",
+            "carModel": ref("BikeDisplay/BikeModel"), "characterModel": ref("BikeDisplay/BikeModel/Rider")}}]})
+    return {"objects": objs}
+
+
 def write(path, data):
     with open(path, "w", encoding="utf-8") as f:
         json.dump(data, f, indent=1, ensure_ascii=False)
@@ -187,6 +296,7 @@ def write(path, data):
 
 
 if __name__ == "__main__":
+    write("assets/scenes/FirstScreen.json", first_screen())
     write("assets/scenes/LevelScene.json", level_scene())
     write("assets/scenes/CoverFlow.json", cover_flow_scene())
     write("assets/templates/legacy_cover.json", cover_template())

@@ -192,6 +192,11 @@ void RegisterLegacyArt(kv::Graphics& g) {
   glyph("legacy_retry", {{0.35f, 0.25f, 0.35f, -0.15f}, {0.35f, -0.15f, 0, -0.4f}, {0, -0.4f, -0.35f, -0.15f},
                          {-0.35f, -0.15f, -0.35f, 0.25f}, {-0.35f, 0.25f, -0.15f, 0.05f}, {-0.35f, 0.25f, -0.55f, 0.05f}});
   glyph("legacy_play", {{-0.2f, 0.4f, 0.35f, 0}, {0.35f, 0, -0.2f, -0.4f}, {-0.2f, -0.4f, -0.2f, 0.4f}});
+  glyph("legacy_help", {{-0.22f, 0.3f, -0.1f, 0.44f}, {-0.1f, 0.44f, 0.12f, 0.44f}, {0.12f, 0.44f, 0.24f, 0.3f},
+                        {0.24f, 0.3f, 0.24f, 0.16f}, {0.24f, 0.16f, 0, -0.02f}, {0, -0.02f, 0, -0.14f},
+                        {0, -0.4f, 0, -0.42f}});
+  glyph("legacy_apps", {{-0.22f, 0.22f, -0.22f, 0.22f}, {0.22f, 0.22f, 0.22f, 0.22f}, {-0.22f, -0.22f, -0.22f, -0.22f},
+                        {0.22f, -0.22f, 0.22f, -0.22f}});
   // The sound switch: a speaker with waves, or crossed out.
   auto speaker = [&](const char* name, bool on) {
     std::vector<Seg> body{{-0.5f, 0.18f, -0.5f, -0.18f}, {-0.5f, 0.18f, -0.25f, 0.18f}, {-0.5f, -0.18f, -0.25f, -0.18f},
@@ -304,6 +309,33 @@ void RegisterLegacyArt(kv::Graphics& g) {
   };
   phone("help_touch", false);
   phone("help_tilt", true);
+  // Pictures of the maker's other apps for the more-apps screen: a card in
+  // the app's colour with its emblem.
+  struct App {
+    const char* name;
+    uint32_t top, bottom;
+    int emblem;  // 0 wheel, 1 wave, 2 star
+  };
+  for (const App& a : {App{"app_trials", 0xF2994A, 0xC0392B, 0}, App{"app_surf", 0x56CCF2, 0x2F80ED, 1},
+                       App{"app_puzzle", 0xBB6BD9, 0x6C3483, 2}}) {
+    g.RegisterTexture(a.name, Paint(160, 160, [a](float x, float y) {
+                        const float d = RoundRect(x, y, 0.94f, 0.94f, 0.24f);
+                        Rgba c = Mix(Hex(a.top), Hex(a.bottom), (1 - y) * 0.5f);
+                        float e = 1;
+                        const float r = std::sqrt(x * x + y * y);
+                        if (a.emblem == 0) e = std::min(std::abs(r - 0.5f) - 0.08f, Strokes(x, y, {{-0.5f, 0, 0.5f, 0}, {0, -0.5f, 0, 0.5f}}) - 0.05f);
+                        if (a.emblem == 1) e = std::abs(y - 0.18f * std::sin(x * 5)) - 0.09f + (std::abs(x) > 0.62f ? 1.0f : 0.0f);
+                        if (a.emblem == 2) {
+                          float t = std::fmod(std::atan2(x, y) + 6.2831853f * 2, 1.2566371f) / 1.2566371f;
+                          t = std::abs(t - 0.5f) * 2;
+                          e = r - (0.26f + 0.34f * t * t);
+                        }
+                        c = Over(c, Hex(0xFFFFFF), Cover(e, 0.02f));
+                        c[3] = Cover(d, 0.02f);
+                        return c;
+                      }),
+                      s);
+  }
   // The more-apps card frame (the app's colour tints it).
   g.RegisterTexture("app_card", Paint(160, 160, [](float x, float y) {
                       const float d = RoundRect(x, y, 0.94f, 0.94f, 0.22f);

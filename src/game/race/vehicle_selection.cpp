@@ -1,5 +1,7 @@
 #include "game/race/vehicle_selection.h"
 
+#include "game/menus/legacy/first_screen.h"
+
 #include "game/camera/camera_control.h"
 #include "game/race/monitor.h"
 #include "game/state/constant_init.h"
@@ -34,6 +36,8 @@ void VehicleSelection::Awake() {
   kv::GameObject* chosen = atvFlag ? atv : dirtbike;
   if (!chosen) return;
   chosen->SetActive(true);
+  // The colours picked on the classic menu's bike screen (the model's own by default).
+  DressBike(*chosen, Constant_Init::selectedColor, Constant_Init::selectedCharacter);
   carUserScript = chosen->GetComponent<CarUserControl>();
   if (autoCamScript) autoCamScript->SetTarget(&chosen->transform());
   if (cameraControlScript) cameraControlScript->carUserScript = carUserScript;

@@ -11,6 +11,7 @@
 #include "game/crashes/hit_walls.h"
 #include "game/crashes/respawn_player.h"
 #include "game/menus/legacy/cover_flow.h"
+#include "game/menus/legacy/first_screen.h"
 #include "game/menus/legacy/legacy_buttons.h"
 #include "game/menus/legacy/legacy_texts.h"
 #include "game/race/new_features.h"
@@ -53,6 +54,7 @@ void ResetGameState() {
   AppPromoTransform::instance = nullptr;
   CameraControl::backCam = false;
   FlowView::ResetStatics();
+  firstscreenbuttonlistner::ResetStatics();
   ResetLegacyButtonStatics();
   legacy::Reset();
 }

@@ -1,5 +1,7 @@
 #include "platform/runtime/runner.h"
 
+#include "platform/runtime/open_url.h"
+
 #include <SDL.h>
 
 #include <chrono>
@@ -65,6 +67,7 @@ bool Runner::StartServices() {
   if (windowed_) {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
     input_->OpenSdlDevices();
+    InstallSystemUrlOpener();  // store links open in the browser or store app
   }
   tweens_ = std::make_unique<Tweens>();
   physics_ = std::make_unique<PhysicsSystem>();

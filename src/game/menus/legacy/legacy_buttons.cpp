@@ -114,9 +114,7 @@ void LanguageSceneButtonGlow::Start() {
 
 void LanguageSceneButtonGlow::OnRelease() {
   MoveGlow();
-  Constant_Init::SelectLanguage = MyNumber;
-  legacy::ApplyLanguage(MyNumber);
-  world().store().SetInt(keys::kSelectedLang, MyNumber);
+  legacy::Choose(world(), MyNumber);
   if (SelectLangText) SelectLangText->text = legacy::Current().selectLanguage;
   PlayClick();
 }
@@ -156,6 +154,7 @@ void SelectAeraScript::Start() {
   // An area with no level in this build is not shown.
   if (thisAreaValue + 1 > legacy::LevelCount(world())) {
     gameObject().SetActive(false);
+    if (caption) caption->gameObject().SetActive(false);
     return;
   }
   if (selectArea) selectArea->text = legacy::Current().SelectArea;
@@ -228,6 +227,7 @@ void LevelOpeningScript::Start() {
   // A level number the build does not have is not shown.
   if (LevelValue + setvalue > legacy::LevelCount(world())) {
     gameObject().SetActive(false);
+    if (caption) caption->gameObject().SetActive(false);
     return;
   }
   PlayrePrefValue = world().store().GetInt(keys::AreaLevel(SelectAeraScript::selectedArea, LevelValue), -1);

@@ -1,60 +1,143 @@
 #include "game/menus/legacy/legacy_texts.h"
 
-#include "game/state/keys.h"
-#include "platform/core/store.h"
-#include "platform/core/world.h"
-
 #include <map>
+#include <optional>
+
+#include "game/localization/language.h"
+#include "game/localization/strings.h"
+#include "game/state/constant_init.h"
+#include "platform/content/text_table.h"
+#include "platform/core/log.h"
+#include "platform/core/scenes.h"
+#include "platform/core/world.h"
 
 namespace kelvane::legacy {
 namespace {
-Texts& Table() {
-  static Texts t;
-  return t;
+
+#define KELVANE_LEGACY_ENTRIES(X)                                                                                  \
+  X(HELP1_TEXT) X(HELP2_TEXT) X(HELP3_TEXT) X(HELP1_TILT_TEXT) X(HELP2_TILT_TEXT) X(LOADING_TEXT) X(START_TEXT)     \
+  X(HELP_TEXT) X(MOREAPPS_TEXT) X(SELECTCAR_TEXT) X(SELECTLANG_TEXT) X(SELECTTRACK_TEXT) X(TRACK1_TEXT)             \
+  X(LANGUAGE_TEXT) X(SOUND_ON_OFF) X(NEXT_TEXT) X(LAP) X(TOUCHTOSTART_TEXT)
+#define KELVANE_CLASSIC_ENTRIES(X) \
+  X(BIKE_COLOUR) X(RIDER_COLOUR) X(AREAS) X(COVERS) X(BACK) X(STORE) X(TAP_TO_CONTINUE)
+#define KELVANE_SHARED_ENTRIES(X)                                                                                  \
+  X(Level) X(SelectArea) X(Area) X(Loading_Text) X(selectLanguage) X(HelpText_1) X(HelpText_2) X(HelpText_5)      \
+  X(HelpText_6)
+
+struct State {
+  Texts texts;
+  int language = 0;
+  int seenVersion = -1;  // the language version the texts were filled at
+};
+State& S() {
+  static State s;
+  return s;
 }
-int& VersionCounter() {
-  static int v = 0;
-  return v;
+
+std::map<std::pair<std::string, int>, kv::TextTable>& Cache() {
+  static std::map<std::pair<std::string, int>, kv::TextTable> c;
+  return c;
 }
+
+// The translation of the classic texts for `lang` (1..7), checked for every entry.
+const kv::TextTable* LegacySet(int lang) {
+  kv::World* w = kv::World::Current();
+  const std::string root = w ? w->scenes().contentRoot() : std::string();
+  const auto key = std::make_pair(root, lang);
+  if (auto it = Cache().find(key); it != Cache().end()) return &it->second;
+  const std::string file = root + "/locales/legacy/" + LanguageCode(lang) + ".json";
+  kv::TextTable t;
+  std::string error;
+  if (!kv::LoadTextTable(file, t, &error)) {
+    kv::Log("classic texts in " + std::string(LanguageCode(lang)) + " not applied: " + error);
+    return nullptr;
+  }
+  auto has = [&](const char* section, const char* name) {
+    auto sec = t.sections.find(section);
+    return sec != t.sections.end() && sec->second.count(name);
+  };
+#define KELVANE_CHECK(section, name)                                                               \
+  if (!has(section, #name)) {                                                                      \
+    kv::Log("classic texts in " + std::string(LanguageCode(lang)) + " not applied: " + file + ": " + \
+            section + "." #name ": missing");                                                      \
+    return nullptr;                                                                                \
+  }
+#define KELVANE_CHECK_LEGACY(name) KELVANE_CHECK("Constant_Strings", name)
+#define KELVANE_CHECK_CLASSIC(name) KELVANE_CHECK("ClassicTexts", name)
+  KELVANE_LEGACY_ENTRIES(KELVANE_CHECK_LEGACY)
+  KELVANE_CLASSIC_ENTRIES(KELVANE_CHECK_CLASSIC)
+#undef KELVANE_CHECK_LEGACY
+#undef KELVANE_CHECK_CLASSIC
+#undef KELVANE_CHECK
+  return &Cache().emplace(key, std::move(t)).first->second;
+}
+
+void Fill(int lang) {
+  Texts t;
+#define KELVANE_FROM_LEGACY(name) t.name = Constant_Strings::name;
+  KELVANE_LEGACY_ENTRIES(KELVANE_FROM_LEGACY)
+#undef KELVANE_FROM_LEGACY
+#define KELVANE_FROM_SHARED(name) t.name = ConstantStrings::name;
+  KELVANE_SHARED_ENTRIES(KELVANE_FROM_SHARED)
+#undef KELVANE_FROM_SHARED
+  if (lang >= 1 && lang < kLanguageCount)
+    if (const kv::TextTable* set = LegacySet(lang)) {
+      const auto& legacy = set->sections.at("Constant_Strings");
+      const auto& classic = set->sections.at("ClassicTexts");
+#define KELVANE_FROM_SET(name) t.name = legacy.at(#name);
+      KELVANE_LEGACY_ENTRIES(KELVANE_FROM_SET)
+#undef KELVANE_FROM_SET
+#define KELVANE_FROM_SET(name) t.name = classic.at(#name);
+      KELVANE_CLASSIC_ENTRIES(KELVANE_FROM_SET)
+#undef KELVANE_FROM_SET
+    }
+  S().texts = std::move(t);
+  S().language = lang;
+  S().seenVersion = LanguageVersion();
+}
+
 }  // namespace
 
-const Texts& Current() { return Table(); }
+const Texts& Current() {
+  // A language chosen anywhere (the settings screen too) shows here at once.
+  if (S().seenVersion != LanguageVersion()) Fill(Constant_Init::SelectLanguage);
+  return S().texts;
+}
 
 void ApplyLanguage(int language) {
-  if (language < 0 || language > 7) return;
-  Table() = Texts{};
-  ++VersionCounter();
+  if (language < 0 || language >= kLanguageCount) return;
+  ApplyLanguageSet(language);
+  ConstantScript::Rebuild();
+  Fill(language);
 }
 
-int Version() { return VersionCounter(); }
+void Choose(kv::World& world, int language) {
+  if (language < 0 || language >= kLanguageCount) return;
+  ChooseLanguage(world.store(), language);
+  Fill(language);
+}
 
 int StartUpLanguage(kv::World& world) {
-  const int stored = world.store().GetInt(keys::kSelectedLang, keys::kSelectedLangDefault);
-  return stored >= 0 && stored <= 7 ? stored : 0;
+  int32_t index = Constant_Init::SelectLanguage;
+  LanguageStartUp(world.store(), index);
+  Fill(index);
+  return index;
 }
 
-void Reset() { Table() = Texts{}; }
+int Version() {
+  Current();
+  return S().seenVersion;
+}
 
-}  // namespace kelvane::legacy
-
-namespace kelvane::legacy {
+void Reset() { S() = State{}; }
 
 const std::string* Find(const Texts& t, std::string_view entry) {
   using M = std::string Texts::*;
   static const std::map<std::string_view, M> kEntries = {
-      {"HELP1_TEXT", &Texts::HELP1_TEXT}, {"HELP2_TEXT", &Texts::HELP2_TEXT}, {"HELP3_TEXT", &Texts::HELP3_TEXT},
-      {"HELP1_TILT_TEXT", &Texts::HELP1_TILT_TEXT}, {"HELP2_TILT_TEXT", &Texts::HELP2_TILT_TEXT},
-      {"LOADING_TEXT", &Texts::LOADING_TEXT}, {"START_TEXT", &Texts::START_TEXT}, {"HELP_TEXT", &Texts::HELP_TEXT},
-      {"MOREAPPS_TEXT", &Texts::MOREAPPS_TEXT}, {"SELECTCAR_TEXT", &Texts::SELECTCAR_TEXT},
-      {"SELECTLANG_TEXT", &Texts::SELECTLANG_TEXT}, {"SELECTTRACK_TEXT", &Texts::SELECTTRACK_TEXT},
-      {"TRACK1_TEXT", &Texts::TRACK1_TEXT}, {"LANGUAGE_TEXT", &Texts::LANGUAGE_TEXT},
-      {"SOUND_ON_OFF", &Texts::SOUND_ON_OFF}, {"NEXT_TEXT", &Texts::NEXT_TEXT}, {"LAP", &Texts::LAP},
-      {"BIKE_COLOUR", &Texts::BIKE_COLOUR}, {"RIDER_COLOUR", &Texts::RIDER_COLOUR}, {"AREAS", &Texts::AREAS},
-      {"COVERS", &Texts::COVERS}, {"BACK", &Texts::BACK}, {"STORE", &Texts::STORE},
-      {"TAP_TO_CONTINUE", &Texts::TAP_TO_CONTINUE}, {"Level", &Texts::Level}, {"SelectArea", &Texts::SelectArea},
-      {"Area", &Texts::Area}, {"Loading_Text", &Texts::Loading_Text}, {"selectLanguage", &Texts::selectLanguage},
-      {"HelpText_1", &Texts::HelpText_1}, {"HelpText_2", &Texts::HelpText_2}, {"HelpText_5", &Texts::HelpText_5},
-      {"HelpText_6", &Texts::HelpText_6}};
+#define KELVANE_ENTRY(name) {#name, &Texts::name},
+      KELVANE_LEGACY_ENTRIES(KELVANE_ENTRY) KELVANE_CLASSIC_ENTRIES(KELVANE_ENTRY) KELVANE_SHARED_ENTRIES(KELVANE_ENTRY)
+#undef KELVANE_ENTRY
+  };
   auto it = kEntries.find(entry);
   return it == kEntries.end() ? nullptr : &(t.*(it->second));
 }

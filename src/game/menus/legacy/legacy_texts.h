@@ -13,50 +13,29 @@ class World;
 
 namespace kelvane::legacy {
 
+// Filled from the game's tables: the legacy entries from Constant_Strings in
+// English and from assets/locales/legacy/<code>.json in the other seven
+// languages (section "Constant_Strings", and "ClassicTexts" for the classic
+// screens' own captions); the shared entries from ConstantStrings.
 struct Texts {
-  // Classic main menu.
-  std::string HELP1_TEXT = "Touch Left Arrow to Steer your car Left";
-  std::string HELP2_TEXT = "Touch Right Arrow to Steer  your car Right";
-  std::string HELP3_TEXT = "Touch Down Arrow to take reverse or break.";
-  std::string HELP1_TILT_TEXT = "Tilt your phone left to Steer your car Left";
-  std::string HELP2_TILT_TEXT = "Tilt your phone right to Steer  your car Right";
-  std::string LOADING_TEXT = "Loading.......";
-  std::string START_TEXT = "Start";
-  std::string HELP_TEXT = "Help";
-  std::string MOREAPPS_TEXT = "MORE Application";
-  std::string SELECTCAR_TEXT = "Select Your Car:";
-  std::string SELECTLANG_TEXT = "Select Language:";
-  std::string SELECTTRACK_TEXT = "Select a Track";
-  std::string TRACK1_TEXT = "TRACK";
-  std::string LANGUAGE_TEXT = "Language";
-  std::string SOUND_ON_OFF = "Sound";
-  std::string NEXT_TEXT = "Next";
-  std::string LAP = "Lap";
+  // Classic main menu (legacy table).
+  std::string HELP1_TEXT, HELP2_TEXT, HELP3_TEXT, HELP1_TILT_TEXT, HELP2_TILT_TEXT, LOADING_TEXT, START_TEXT,
+      HELP_TEXT, MOREAPPS_TEXT, SELECTCAR_TEXT, SELECTLANG_TEXT, SELECTTRACK_TEXT, TRACK1_TEXT, LANGUAGE_TEXT,
+      SOUND_ON_OFF, NEXT_TEXT, LAP, TOUCHTOSTART_TEXT;
   // Captions of the classic screens' own extra buttons.
-  std::string BIKE_COLOUR = "Bike";
-  std::string RIDER_COLOUR = "Rider";
-  std::string AREAS = "Areas";
-  std::string COVERS = "Covers";
-  std::string BACK = "Back";
-  std::string STORE = "Store";
-  std::string TAP_TO_CONTINUE = "Tap to continue";
+  std::string BIKE_COLOUR = "Bike", RIDER_COLOUR = "Rider", AREAS = "Areas", COVERS = "Covers", BACK = "Back",
+              STORE = "Store", TAP_TO_CONTINUE = "Tap to continue";
   // Shared with the current screens.
-  std::string Level = "Level ";
-  std::string SelectArea = "Select Area ";
-  std::string Area = "Area ";
-  std::string Loading_Text = "Loading...";
-  std::string selectLanguage = "Select  Language";
-  std::string HelpText_1 = "Hold To Slow the Vehicle";
-  std::string HelpText_2 = "Tilt Your Device To Steer Left And Right";
-  std::string HelpText_5 = "Hold For Rear View";
-  std::string HelpText_6 = "Tap To Jump";
+  std::string Level, SelectArea, Area, Loading_Text, selectLanguage, HelpText_1, HelpText_2, HelpText_5, HelpText_6;
 };
 
 // The texts in the language applied last (English until one is applied).
 const Texts& Current();
 // Applies the language of index 0..7 to the game's texts, the classic
-// screens' included; any other index changes nothing.
+// screens' included (not stored); any other index changes nothing.
 void ApplyLanguage(int language);
+// The player's choice: both language indices, the texts, "SelectedLang".
+void Choose(kv::World& world, int language);
 // The language at start-up: the player's stored choice, else the device's.
 int StartUpLanguage(kv::World& world);
 void Reset();
