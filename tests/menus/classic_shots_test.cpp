@@ -90,5 +90,23 @@ TEST_F(ClassicShots, TheCarouselAndThePicker) {
   EXPECT_GT(Shot("classic_area_picker.png", 0xFFB347), 0.002f) << "level 1's open tile";
 }
 
+TEST_F(ClassicShots, TheSettingsCarryTheClassicMenuEntry) {
+  input.SetPlatform(kv::PlatformKind::kDesktop);
+  Load("FirstScene");
+  Frames(2);
+  auto click = [&](const std::string& path) {
+    const kv::Vec3 p = world.Find(path)->transform().position();
+    input.InjectMouse({p.x, p.y});
+    Frames(1);
+    input.InjectMouse({p.x, p.y}, 0, true);
+    Frames(1);
+    input.InjectMouse({p.x, p.y}, 0, false);
+    Frames(2);
+  };
+  click("Menu/MainPanel/Settings");
+  Advance(0.5);
+  EXPECT_GT(Shot("classic_menu_entry.png", 0xFFFFFF), 0.005f);
+}
+
 }  // namespace
 }  // namespace kvtest

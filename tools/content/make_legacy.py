@@ -215,6 +215,10 @@ def first_screen():
     objs.append(pic("tbackground", "legacy_backdrop", 0, 0, W, H, components=[
         {"type": "AudioSource", "fields": {"clip": "music_menu", "loop": True, "playOnAwake": False, "volume": 0.7}}]))
     objs.append(text("MenuTitle", "KELVANE", 240, 268, 34, bold=True, color="#fff4d8"))
+    # Back to the game's current main menu.
+    objs.append(pic("HomeButton", "legacy_home", 8, 280, 32, 32, components=[
+        {"type": "To_Load_Scene", "fields": {"GlowTexture": "legacy_home_glow", "levelname": "FirstScene",
+                                              "LoadingGuiTexture": ref("LoadingScreen")}}]))
     objs += plate_button("StartButton", "START_TEXT", "Start", 165, 160, 150, 52, 18)
     for i, (name, glyph, label_name) in enumerate([("SoundButton", "sound_on", "OPTIONS_TEXT"),
                                                    ("LanguageButton", "flag_en", "LANGUAGE_TEXT"),

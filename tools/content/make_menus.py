@@ -121,8 +121,10 @@ def first_scene():
         obj("LanguageOpener", rect(pos=(210, -90), size=(96, 64)),
             {"type": "RawImage", "fields": {"texture": "flag_en"}},
             {"type": "ButtonResponderLanguage", "fields": {"buttonNumber": 100, "textures": FLAGS}}),
-        button("Back", "BACK", (0, -190), panel_button("Menu/MainPanel", "Menu/SettingsPanel"), size=(260, 68),
+        button("Back", "BACK", (-170, -190), panel_button("Menu/MainPanel", "Menu/SettingsPanel"), size=(300, 68),
                color=PURPLE, fs=30),
+        button("ClassicMenu", "CLASSIC_MENU", (170, -190), scene_button("FirstScreen"), size=(300, 68),
+               color=TEAL, fs=30),
     ])
     stats = panel("StatsPanel", "TOTAL_STATISTICS", (760, 520), active=False, children=[
         *[obj("Total%d" % i, rect(pos=(0, 150 - 62 * (i - 1)), size=(680, 50)),

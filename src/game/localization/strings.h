@@ -119,7 +119,8 @@ namespace kelvane {
   X(HELP_THROTTLE, "The throttle is automatic")                        \
   X(HELP_PICKUPS, "Ride through boosts and time bonuses")              \
   X(HELP_KEYS, "Keys: arrows steer, Down brakes, Space jumps, P pauses")     \
-  X(HELP_GOAL, "Finish in the top three to unlock the next level")
+  X(HELP_GOAL, "Finish in the top three to unlock the next level")   \
+  X(CLASSIC_MENU, "Classic Menu")
 
 struct ConstantStrings {
 #define KELVANE_DECLARE(name, english, initial) static inline std::string name = initial;

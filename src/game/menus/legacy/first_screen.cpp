@@ -87,7 +87,7 @@ const std::map<std::string, std::vector<std::string>>& Groups() {
       {"splash", {"FirstScreen"}},
       {"main",
        {"StartButton", "SoundButton", "LanguageButton", "HelpButton", "MoreAppButton", "START_TEXT", "OPTIONS_TEXT",
-        "LANGUAGE_TEXT", "HELP_TEXT", "MOREAPPS_TEXT", "tbackground"}},
+        "LANGUAGE_TEXT", "HELP_TEXT", "MOREAPPS_TEXT", "tbackground", "HomeButton"}},
       {"level",
        {"TRACK1_TEXT", "LevelLeftButton", "LevelRightButton", "LapCountMinus", "LapCountPlus", "NextButton",
         "LevelBackground", "level1", "LAPCOUNT", "LAPCOUNT_TEXT", "NEXT_TEXT", "levelbacktomainmenu",
@@ -120,7 +120,7 @@ const std::vector<std::string>& TouchOrder() {
       "AppStoreButton",    "LevelLeftButton",   "LevelRightButton",    "LapCountMinus",      "LapCountPlus",
       "NextButton",        "PlayButton",        "english",             "frence",             "germany",
       "dansk",             "netherlands",       "italy",               "spain",              "portuguese",
-      "AreasButton",       "CoversButton"};
+      "AreasButton",       "CoversButton",      "HomeButton"};
   return k;
 }
 
@@ -593,11 +593,11 @@ void firstscreenbuttonlistner::HandleTouch(const kv::Vec2& at) {
     for (const char* n : {"CarColorLabel", "CharacterColorLabel"})
       if (kv::GameObject* o = O(n)) o->SetActive(false);
     loadlevel(Level_Number_LevelScreen, O("LoadingScreen"));
-  } else if (Hit("AreasButton", at) || Hit("CoversButton", at)) {
+  } else if (Hit("AreasButton", at) || Hit("CoversButton", at) || Hit("HomeButton", at)) {
     // Their own buttons answer touches; keys and pads reach them here.
     if (!in_touch_) {
-      auto* b = O(Hit("AreasButton", at) ? "AreasButton" : "CoversButton")->GetComponent<LegacyButton>();
-      if (b) b->Click();
+      const char* name = Hit("AreasButton", at) ? "AreasButton" : Hit("CoversButton", at) ? "CoversButton" : "HomeButton";
+      if (auto* b = O(name)->GetComponent<LegacyButton>()) b->Click();
     }
   } else {
     for (int i = 0; i < 8; ++i)
