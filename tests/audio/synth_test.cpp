@@ -48,6 +48,11 @@ TEST_P(SoundTest, IsAudibleUnclippedAndJoinsUpCleanly) {
   EXPECT_GE(pcm.Seconds(), e.minSeconds);
   EXPECT_LE(pcm.Seconds(), e.maxSeconds);
   for (float v : pcm.samples) ASSERT_TRUE(std::isfinite(v));
+  // A silent device takes the length from ShapeOf without making the sound.
+  const Shape shape = ShapeOf(e.sound);
+  EXPECT_EQ(shape.frames, pcm.Frames());
+  EXPECT_EQ(shape.channels, pcm.channels);
+  EXPECT_EQ(shape.loop, pcm.loop);
 
   const Levels levels = MeasureLevels(pcm);
   EXPECT_LE(levels.peak, 0.99f);

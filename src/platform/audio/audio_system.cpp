@@ -29,13 +29,25 @@ audio::Clip ToClip(const audio::synth::Pcm& pcm, std::string_view name) {
   return audio::Clip::FromSamples(pcm.samples, pcm.channels, pcm.sampleRate, std::string(name));
 }
 
+// A silent device only keeps time: it gets clips of the right lengths and no samples.
+std::map<std::string, audio::Clip, std::less<>>& SilentCache() {
+  static std::map<std::string, audio::Clip, std::less<>> cache;
+  return cache;
+}
+
 // The synthesized clip of that name, made now if it is not yet; null if no sound has that name.
-audio::Clip SynthClip(std::string_view name) {
-  auto& cache = SynthCache();
+audio::Clip SynthClip(std::string_view name, bool silent) {
+  auto& cache = silent ? SilentCache() : SynthCache();
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   const std::optional<audio::synth::Sound> sound = SynthSound(name);
   if (!sound) return {};
-  audio::Clip clip = ToClip(audio::synth::Generate(*sound), name);
+  audio::Clip clip;
+  if (silent) {
+    const audio::synth::Shape shape = audio::synth::ShapeOf(*sound);
+    clip = audio::Clip::Silent(shape.frames, shape.channels, audio::synth::kSampleRate, std::string(name));
+  } else {
+    clip = ToClip(audio::synth::Generate(*sound), name);
+  }
   cache.emplace(std::string(name), clip);
   return clip;
 }
@@ -72,7 +84,7 @@ void AudioSystem::GenerateAll() {
 audio::Clip AudioSystem::FindClip(std::string_view name) {
   if (name.empty()) return {};
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
-  if (audio::Clip synth = SynthClip(name)) return synth;
+  if (audio::Clip synth = SynthClip(name, settings_.backend == audio::Backend::Null)) return synth;
   audio::Clip clip = LoadFile(std::string(name));
   clips_.emplace(std::string(name), clip);  // a miss is remembered too: one log line per name
   return clip;

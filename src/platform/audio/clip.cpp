@@ -163,6 +163,19 @@ Clip Clip::FromSamples(std::span<const std::int16_t> interleaved, int channels, 
   return Clip(std::move(data));
 }
 
+Clip Clip::Silent(std::int64_t frames, int channels, int sampleRate, const std::string& name) {
+  if (frames <= 0 || !CheckLayout(static_cast<size_t>(frames) * static_cast<size_t>(std::max(channels, 1)), channels,
+                                  sampleRate, name))
+    return {};
+  auto data = std::make_shared<detail::ClipData>();
+  data->id = NextClipId();
+  data->name = name;
+  data->channels = channels;
+  data->sampleRate = sampleRate;
+  data->silentFrames = frames;
+  return Clip(std::move(data));
+}
+
 const std::string& Clip::Name() const { return data_ ? data_->name : EmptyName(); }
 int Clip::Channels() const { return data_ ? data_->channels : 0; }
 int Clip::SampleRate() const { return data_ ? data_->sampleRate : 0; }

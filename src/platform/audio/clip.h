@@ -29,6 +29,9 @@ class Clip {
                           const std::string& name = {});
   static Clip FromSamples(std::span<const std::int16_t> interleaved, int channels, int sampleRate,
                           const std::string& name = {});
+  // A clip of that length with no samples: for a silent device, which only
+  // keeps time. Null if the layout is impossible.
+  static Clip Silent(std::int64_t frames, int channels, int sampleRate, const std::string& name = {});
 
   bool Valid() const { return data_ != nullptr; }
   explicit operator bool() const { return Valid(); }

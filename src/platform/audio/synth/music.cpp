@@ -234,9 +234,8 @@ Pcm Render(const Song& song) {
   return pcm;
 }
 
-}  // namespace
 
-Pcm MenuMusic() {
+Song MenuSong() {
   // C major, 140 bpm, 16 bars: bouncy and bright.
   Song song;
   song.bpm = 140;
@@ -272,10 +271,10 @@ Pcm MenuMusic() {
   song.groove = {"x.......x.....x.", "....x.......x...", "x.x.x.x.x.x.x.O."};
   song.fill = {"x.......x.x.....", "....x.......xoxx", "x.x.x.x.x.x....."};
   song.seed = 0x3E7Au;
-  return Render(song);
+  return song;
 }
 
-Pcm RaceMusic() {
+Song RaceSong() {
   // A minor, 150 bpm, 16 bars: four on the floor, pulse lead, galloping arp.
   Song song;
   song.bpm = 150;
@@ -311,7 +310,20 @@ Pcm RaceMusic() {
   song.groove = {"x...x...x...x...", "....x.......x...", "xoOoxoOoxoOoxoOo"};
   song.fill = {"x...x...x...x.x.", "....x.......xxxx", "xoOoxoOoxoOo...."};
   song.seed = 0x7ACEu;
-  return Render(song);
+  return song;
 }
+
+}  // namespace
+
+// Frames of a song: its bars of sixteen sixteenths.
+std::int64_t SongFrames(const Song& song) {
+  return std::int64_t(ParseChords(song.chords).size()) * kStepsPerBar * (kSampleRate * 15 / song.bpm);
+}
+
+Pcm MenuMusic() { return Render(MenuSong()); }
+Pcm RaceMusic() { return Render(RaceSong()); }
+
+Shape MenuMusicShape() { return {SongFrames(MenuSong()), 2, true}; }
+Shape RaceMusicShape() { return {SongFrames(RaceSong()), 2, true}; }
 
 }  // namespace kv::audio::synth

@@ -51,6 +51,15 @@ inline constexpr std::array<Sound, kSoundCount> kAllSounds = {
 std::string_view Name(Sound sound);
 
 Pcm Generate(Sound sound);
+
+// What Generate(sound) gives, without making the samples (a silent device
+// needs only the lengths).
+struct Shape {
+  std::int64_t frames = 0;
+  int channels = 1;
+  bool loop = false;
+};
+Shape ShapeOf(Sound sound);
 // Every sound, in kAllSounds order, made on parallel threads (the generators
 // share nothing): start-up waits only for the slowest one.
 std::array<Pcm, kSoundCount> GenerateAll();
@@ -66,6 +75,8 @@ Pcm CrowdCheer();
 Pcm LoseJingle();
 Pcm MenuMusic();
 Pcm RaceMusic();
+Shape MenuMusicShape();
+Shape RaceMusicShape();
 
 // 16-bit PCM WAV. Returns false (and logs a line) if the file cannot be written.
 bool WriteWav(const std::string& path, const Pcm& pcm);

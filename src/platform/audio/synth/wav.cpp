@@ -59,6 +59,25 @@ Pcm Generate(Sound sound) {
   return {};
 }
 
+Shape ShapeOf(Sound sound) {
+  // The lengths the generators make (a test holds them to it).
+  const auto mono = [](float seconds, bool loop = false) { return Shape{std::int64_t(seconds * float(kSampleRate)), 1, loop}; };
+  switch (sound) {
+    case Sound::EngineLoop: return {2 * kSampleRate, 1, true};
+    case Sound::SkidLoop: return mono(1.5f, true);
+    case Sound::UiClick: return mono(0.045f);
+    case Sound::Crash: return mono(1.6f);
+    case Sound::CountdownTick: return mono(0.18f);
+    case Sound::CountdownGo: return mono(0.75f);
+    case Sound::Boost: return mono(0.9f);
+    case Sound::CrowdCheer: return {std::int64_t(3.5f * float(kSampleRate)), 2, false};
+    case Sound::LoseJingle: return mono(2.6f);
+    case Sound::MenuMusic: return MenuMusicShape();
+    case Sound::RaceMusic: return RaceMusicShape();
+  }
+  return {};
+}
+
 std::array<Pcm, kSoundCount> GenerateAll() {
   std::array<std::future<Pcm>, kSoundCount> jobs;
   for (size_t i = 0; i < kAllSounds.size(); ++i) jobs[i] = std::async(std::launch::async, Generate, kAllSounds[i]);
