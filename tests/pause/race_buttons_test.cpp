@@ -66,6 +66,28 @@ TEST_F(RaceButtons, TheOverlayWiresItsButtonsWhereTheyAreDrawn) {
   EXPECT_EQ(seen, 13);
 }
 
+// A press and its release that reach the game between two frames are a
+// click, with the mouse and with a finger.
+TEST_F(RaceButtons, APressAndReleaseInOneFrameIsAClick) {
+  RaceOn();
+  for (const bool finger : {false, true}) {
+    input.SetPlatform(finger ? kv::PlatformKind::kAndroid : kv::PlatformKind::kDesktop);
+    for (const char* path : {"Overlay/GameplayInterface/PauseButton", "Overlay/PauseMenu/Resume"}) {
+      const kv::Vec2 at = Centre(path);
+      if (finger) {
+        input.InjectTouch(3, kv::TouchPhase::kBegan, at);
+        input.InjectTouch(3, kv::TouchPhase::kEnded, at);
+      } else {
+        input.InjectMouse(at, 0, true);
+        input.InjectMouse(at, 0, false);
+      }
+      Frames(4);  // the interstitial the pause asks for comes and goes
+    }
+    EXPECT_EQ(Monitor::gameStatus, GameStatus::kRacing) << (finger ? "finger" : "mouse");
+    EXPECT_EQ(interstitials, finger ? 2 : 1) << "paused once each";
+  }
+}
+
 TEST_F(RaceButtons, PauseAndResumeFromTheRace) {
   RaceOn();
   Tap("Overlay/GameplayInterface/PauseButton");

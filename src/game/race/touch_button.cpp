@@ -130,11 +130,16 @@ void TouchButton::Track(int32_t& isSomeoneSelected) {
     const kv::Vec2 p = in->mousePosition();
     const bool inside = Inside(p);
     if (isSelected) isRecting = 1;
+    const bool up = in->GetButtonUp("Fire1");
     if (in->GetButtonDown("Fire1")) {
       mouseStatus = 1;
-      if (inside) began();
+      if (inside) {
+        began();
+        // Pressed and released between two frames: a click all the same.
+        if (up && !isSelected) Select();
+      }
     }
-    if (in->GetButtonUp("Fire1")) {
+    if (up) {
       mouseStatus = 0;
       released(inside, true);
       isSomeoneSelected = 0;

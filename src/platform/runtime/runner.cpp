@@ -146,16 +146,24 @@ void Runner::PumpEvents() {
     if (e.type == SDL_QUIT) world_->RequestQuit();
     if (e.type == SDL_APP_WILLENTERBACKGROUND) audio_->device().SetSuspended(true);
     if (e.type == SDL_APP_DIDENTERFOREGROUND) audio_->device().SetSuspended(false);
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-      const render::Size s = graphics_->screenSize();
-      input_->SetScreenSize(s.width, s.height);
-    }
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
       const bool altEnter = e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT);
       if (e.key.keysym.scancode == SDL_SCANCODE_F11 || altEnter)
         graphics_->renderer().SetFullscreen(!graphics_->renderer().IsFullscreen());
     }
   }
+  FollowWindow();
+}
+
+// The render target, the UI and the pointer follow the window's size from the
+// frame it changes: a resize or fullscreen switch (with or without a window
+// manager, which may or may not report it) is seen by its drawable size.
+void Runner::FollowWindow() {
+  render::Renderer& r = graphics_->renderer();
+  const render::Size drawable = r.DrawableSize();
+  if (drawable.width > 0 && drawable.height > 0 && !(drawable == r.RenderSize())) r.SetRenderSize(drawable);
+  const render::Size s = graphics_->screenSize();
+  if (s.width != input_->screenWidth() || s.height != input_->screenHeight()) input_->SetScreenSize(s.width, s.height);
 }
 
 bool Runner::WriteFrameTimes() const {

@@ -78,6 +78,7 @@ class Runner {
   bool StartServices();
   void PumpEvents();
   bool WriteFrameTimes() const;
+  void FollowWindow();
 
   RunOptions options_;
   std::unique_ptr<World> world_;
