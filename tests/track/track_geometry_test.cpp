@@ -177,6 +177,34 @@ TEST(TrackGeometry, HurdleJumpPickupsMeetTheBikeAndClearTheCamera) {
   EXPECT_EQ(pickups, 2);
 }
 
+TEST(TrackGeometry, WithoutVisualsTheSameTrackStandsInBoxesOfTheSameBounds) {
+  const TrackLayout& full = LayoutOf("meadow_loop");
+  ASSERT_TRUE(full.route) << full.error;
+  const TrackLayout bare = kelvane::BuildTrackLayout(ReadTrack("meadow_loop"), {.visuals = false});
+  ASSERT_EQ(bare.objects.size(), full.objects.size());
+  for (size_t i = 0; i < full.objects.size(); ++i) {
+    EXPECT_EQ(bare.objects[i].name, full.objects[i].name);
+    EXPECT_EQ(bare.objects[i].collider >= 0, full.objects[i].collider >= 0) << full.objects[i].name;
+  }
+  ASSERT_EQ(bare.colliders.size(), full.colliders.size());
+  for (size_t i = 0; i < full.colliders.size(); ++i) EXPECT_EQ(bare.colliders[i].indices, full.colliders[i].indices);
+  ASSERT_EQ(bare.scenery.size(), full.scenery.size());
+  ASSERT_EQ(bare.meshes.size(), full.meshes.size());
+  size_t fullTriangles = 0, bareTriangles = 0;
+  for (size_t i = 0; i < full.meshes.size(); ++i) {
+    const kv::render::Aabb a = full.meshes[i].data.Bounds(), b = bare.meshes[i].data.Bounds();
+    // The stand-ins reach as far as the pieces' boxes: never short, a little past.
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_LE(b.min[c], a.min[c] + 1e-3f) << full.meshes[i].name;
+      EXPECT_GE(b.max[c], a.max[c] - 1e-3f) << full.meshes[i].name;
+      EXPECT_LE(a.min[c] - b.min[c] + b.max[c] - a.max[c], 4.0f) << full.meshes[i].name;
+    }
+    fullTriangles += full.meshes[i].data.TriangleCount();
+    bareTriangles += bare.meshes[i].data.TriangleCount();
+  }
+  EXPECT_LT(bareTriangles, fullTriangles / 3);
+}
+
 TEST(TrackGeometry, TheSameSeedGivesTheSameScenery) {
   kv::TrackData data = ReadTrack("test_oval");
   const TrackLayout a = kelvane::BuildTrackLayout(data);

@@ -127,6 +127,12 @@ MeshData Merge(std::initializer_list<std::pair<MeshData, Mat4>> parts) {
   for (const auto& [d, m] : parts) b.Add(d, m);
   return out;
 }
+kv::render::MeshData StandIn(const kv::render::Aabb& bounds) {
+  kv::render::MeshData box = kv::render::primitives::Box(glm::max(bounds.max - bounds.min, kv::Vec3(1e-3f)));
+  for (kv::Vec3& p : box.positions) p += bounds.Center();
+  return box;
+}
+
 }  // namespace piece
 
 Mat4 Pose(const Vec3& position, const Vec3& eulerDegrees, const Vec3& scale) {

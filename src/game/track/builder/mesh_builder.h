@@ -50,6 +50,8 @@ kv::render::MeshData Cone(float radius, float height, int segments, const kv::Co
 kv::render::MeshData Sphere(float radius, int segments, int rings, const kv::Color& color);
 // The piece without its flat caps (faces straight up or down): for trunks and posts whose ends never show.
 kv::render::MeshData Open(kv::render::MeshData d);
+// A box spanning `bounds`: what stands in for geometry nobody draws.
+kv::render::MeshData StandIn(const kv::render::Aabb& bounds);
 // Several pieces, each moved, merged into one.
 kv::render::MeshData Merge(std::initializer_list<std::pair<kv::render::MeshData, kv::Mat4>> parts);
 }  // namespace piece

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -29,7 +30,7 @@ float SmoothStep(float e0, float e1, float x) {
 // and written once every chunk's size is known (one allocation per chunk).
 class ChunkSet {
  public:
-  explicit ChunkSet(float tile) : tile_(tile) {}
+  ChunkSet(float tile, bool visuals) : tile_(tile), visuals_(visuals) {}
   MeshBuilder& At(ChunkKind kind, const Vec3& p) { return EntryAt(kind, p).builder; }
   void Stamp(ChunkKind kind, const MeshData& piece, const kv::Mat4& m, const Color& tint) {
     EntryAt(kind, Vec3(m[3])).stamps.push_back({&piece, m, tint});
@@ -37,6 +38,7 @@ class ChunkSet {
   void Move(std::vector<SceneryChunk>& out) {
     std::array<int, 4> counts{};
     for (auto& [key, entry] : meshes_) {
+      if (!visuals_ && !entry->stamps.empty()) StandInForStamps(*entry);
       size_t vertices = 0, indices = 0;
       for (const Queued& q : entry->stamps) vertices += q.piece->positions.size(), indices += q.piece->indices.size();
       MeshData& mesh = entry->mesh;
@@ -63,6 +65,19 @@ class ChunkSet {
     MeshBuilder builder{mesh};
     std::vector<Queued> stamps;
   };
+  // Nobody draws the pieces: the chunk's mesh gets a box over where they stand.
+  void StandInForStamps(Entry& entry) {
+    kv::render::Aabb box{Vec3(std::numeric_limits<float>::max()), Vec3(std::numeric_limits<float>::lowest())};
+    for (const Queued& q : entry.stamps) {
+      auto it = pieceBounds_.find(q.piece);
+      if (it == pieceBounds_.end()) it = pieceBounds_.emplace(q.piece, q.piece->Bounds()).first;
+      const kv::render::Aabb b = it->second.Transformed(q.m);
+      box.min = glm::min(box.min, b.min);
+      box.max = glm::max(box.max, b.max);
+    }
+    entry.stamps.clear();
+    entry.mesh.Append(piece::StandIn(box));
+  }
   Entry& EntryAt(ChunkKind kind, const Vec3& p) {
     const auto key = std::make_tuple(static_cast<int>(kind), static_cast<int>(std::floor(p.x / tile_)),
                                      static_cast<int>(std::floor(p.z / tile_)));
@@ -71,7 +86,9 @@ class ChunkSet {
     return *it->second;
   }
   float tile_;
+  bool visuals_;
   std::map<std::tuple<int, int, int>, std::unique_ptr<Entry>> meshes_;
+  std::map<const MeshData*, kv::render::Aabb> pieceBounds_;
 };
 
 const Color kCrowd[] = {pal::kOrange, pal::kYellow, pal::kRed,       pal::kBlue, pal::kTeal,
@@ -123,7 +140,7 @@ bool ClearOfRoad(const RouteIndex& index, float x, float z, float radius, float 
 Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain& terrain, const kv::TrackData& data,
                      const TrackTheme& theme, float clear, const SceneryStyle& st) {
   Scenery out;
-  ChunkSet chunks(st.tile);
+  ChunkSet chunks(st.tile, st.visuals);
   TrackRandom rng(data.seed, 7);
   const Vec3 startPos = route.Point(data.start, 0);
   const float density = data.sceneryDensity;

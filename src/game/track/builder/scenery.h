@@ -43,6 +43,7 @@ struct SceneryStyle {
   float treeChance = 0.3f;    // chance of a tree per candidate at full density
   float rockChance = 0.22f;   // chance of a rock per candidate at full density
   float startBoost = 1.5f;    // extra density at the start line (fades over ~90 m)
+  bool visuals = true;        // false: stamped pieces only add their bounds (a stand-in box per chunk)
 };
 
 // `clearBeyondEdge`: metres from the asphalt edge that must stay clear of

@@ -51,7 +51,11 @@ void TrackBuilder::Build() {
     world().ReportContentError(error_);
     return;
   }
-  const TrackLayout layout = BuildTrackLayout(*read.data);
+  // Where nothing is drawn, the track needs no triangles beyond its colliders.
+  kv::Graphics* graphics = world().service<kv::Graphics>();
+  LayoutOptions options;
+  options.visuals = graphics && graphics->renderer().GetBackend() == kv::render::Backend::Gl;
+  const TrackLayout layout = BuildTrackLayout(*read.data, options);
   if (!layout.error.empty()) {
     error_ = layout.error;
     world().ReportContentError(error_);

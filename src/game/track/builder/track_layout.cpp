@@ -181,7 +181,7 @@ int TrackLayout::IndexOf(std::string_view name) const {
   return -1;
 }
 
-TrackLayout BuildTrackLayout(const kv::TrackData& data) {
+TrackLayout BuildTrackLayout(const kv::TrackData& data, const LayoutOptions& options) {
   TrackLayout layout;
   if (data.points.size() < 4) {
     layout.error = kv::TrackError(data.file, "track", "points", "needs at least 4 control points");
@@ -200,7 +200,16 @@ TrackLayout BuildTrackLayout(const kv::TrackData& data) {
   const int roadObject = a.Solid("Road", "Ground", -1, std::move(road.road), std::move(road.roadCollider));
   a[roadObject].castShadows = false;
   const Terrain terrain(*route, data, theme);
-  const int groundObject = a.Solid("Ground", "Ground", -1, terrain.BuildMesh(), terrain.BuildCollider());
+  CollisionMesh groundCollider = terrain.BuildCollider();
+  kv::render::MeshData groundMesh;
+  if (options.visuals) {
+    groundMesh = terrain.BuildMesh();
+  } else {
+    kv::render::MeshData points;
+    points.positions = groundCollider.positions;
+    groundMesh = piece::StandIn(points.Bounds());
+  }
+  const int groundObject = a.Solid("Ground", "Ground", -1, std::move(groundMesh), std::move(groundCollider));
   a[groundObject].castShadows = false;
   a.Solid("SideWalls", "SideWalls", -1, std::move(road.walls), std::move(road.wallCollider));
 
@@ -214,7 +223,9 @@ TrackLayout BuildTrackLayout(const kv::TrackData& data) {
   AddPlaces(a, *route, data);
 
   const RouteIndex index(*route);
-  Scenery scenery = BuildScenery(*route, index, terrain, data, theme, layout.clearBeyondEdge);
+  SceneryStyle style;
+  style.visuals = options.visuals;
+  Scenery scenery = BuildScenery(*route, index, terrain, data, theme, layout.clearBeyondEdge, style);
   const int group = a.Object("Scenery");
   for (SceneryChunk& c : scenery.chunks) {
     const int o = a.Object(c.name, "Untagged", group);

@@ -52,10 +52,18 @@ struct TrackLayout {
   int IndexOf(std::string_view name) const;
 };
 
+struct LayoutOptions {
+  // False where nothing is drawn (a headless race): the terrain and the
+  // stamped scenery (trees, bushes, rocks) get stand-in boxes of their
+  // bounds instead of their triangles. Colliders, objects, names and
+  // placed props are the same either way.
+  bool visuals = true;
+};
+
 // Builds the layout of a track. On a data error (a distance past the end of
 // the route, a corner too tight for the road) only `error` is set, in the
 // reader's format: "FILE: OBJECT: field 'FIELD': WHAT".
-TrackLayout BuildTrackLayout(const kv::TrackData& data);
+TrackLayout BuildTrackLayout(const kv::TrackData& data, const LayoutOptions& options = {});
 
 // The trigger volume's default size for a place kind: width, height, length in metres,
 // and the height of its bottom above the road.
