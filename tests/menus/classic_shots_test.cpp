@@ -63,17 +63,35 @@ TEST_F(ClassicShots, TheClassicMainMenuScreens) {
   EXPECT_GT(Shot("classic_bike_screen.png", 0x12305A), 0.3f) << "the bike stands before the camera's backdrop";
   Tap("BackButton_CarDisplay");
   Advance(0.3);
-  Tap("LanguageButton");
-  Tap("italy");
-  EXPECT_GT(Shot("classic_language_screen.png", 0xFFD23A), 0.001f) << "the marker round the chosen flag";
-  Tap("BackButton");
-  Advance(0.3);
   Tap("HelpButton");
   EXPECT_GT(Shot("classic_help_screen.png", 0x6DB4F0), 0.05f) << "the phone's screen";
   Tap("HelpScreen");
   Advance(0.3);
   Tap("MoreAppButton");
   EXPECT_GT(Shot("classic_more_apps.png", 0xFFFFFF), 0.005f);
+  Tap("MoreAppBackButton");
+  Advance(0.3);
+  Tap("LanguageButton");
+  Tap("italy");
+  EXPECT_GT(Shot("classic_language_screen.png", 0xFFD23A), 0.001f) << "the marker round the chosen flag";
+}
+
+// The longest texts, in German: they stay inside the screen.
+TEST_F(ClassicShots, TheClassicMenuInGerman) {
+  world.store().SetInt("SelectedLang", 2);
+  Load("FirstScreen");
+  Frames(2);
+  Tap("FirstScreen");
+  Advance(0.3);
+  EXPECT_GT(Shot("classic_main_menu_de.png", 0xFFFFFF), 0.01f);
+  Tap("HelpButton");
+  EXPECT_GT(Shot("classic_help_screen_de.png", 0x6DB4F0), 0.05f);
+  // No text runs off the screen's sides: the outermost columns stay backdrop.
+  for (int y = 0; y < frame.height; y += 4)
+    for (const int x : {2, frame.width - 3}) {
+      const kv::Color c = frame.At(x, y);
+      EXPECT_FALSE(c.r > 0.9f && c.g > 0.9f && c.b > 0.9f) << "white text at the edge, row " << y;
+    }
 }
 
 TEST_F(ClassicShots, TheCarouselAndThePicker) {

@@ -111,6 +111,13 @@ TEST_F(FirstScreenTest, LapsGoFromOneToSixAndTheArrowsStopAtTheEnds) {
   EXPECT_EQ(Text("TRACK1_TEXT"), "TRACK " + std::to_string(levels));
   EXPECT_EQ(world.Find("level1")->GetComponent<kv::GuiTexture>()->texture, "cover_" + std::to_string(levels));
   EXPECT_LT(Alpha("LevelRightButton"), 1.0f);
+  // The laps set here are the race's.
+  for (int i = 1; i < levels; ++i) Tap("LevelLeftButton");
+  Tap("NextButton");
+  Tap("PlayButton");
+  ASSERT_EQ(world.scenes().active().name, "level_1");
+  Frames(2);
+  EXPECT_EQ(Constant_Init::noOfLaps, 6);
 }
 
 TEST_F(FirstScreenTest, BikeAndRiderColoursCycleAndDressTheModel) {

@@ -110,6 +110,11 @@ TEST_F(LevelSceneTest, AFlagStoresTheLanguageAndMovesTheGlow) {
   const kv::Vec2 glow = Centre("Picker/LanguageGlow"), flag = Centre("Picker/Flag3");
   EXPECT_NEAR(glow.x, flag.x, 1.0f);
   EXPECT_NEAR(glow.y, flag.y, 1.0f);
+  // The screen's texts follow at once.
+  Tap(Centre("Picker/Flag1"));
+  Frames(1);
+  EXPECT_EQ(Get<kv::GuiText>("Picker/Area1Label")->text, "Zone 1");
+  EXPECT_EQ(Get<kv::GuiText>("Picker/ToCoversLabel")->text, "Couvertures");
 }
 
 TEST_F(LevelSceneTest, KeysMoveAMarkerAndEnterPressesTheMarkedButton) {

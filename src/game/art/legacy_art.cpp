@@ -279,8 +279,10 @@ void RegisterLegacyArt(kv::Graphics& g) {
                     s);
   // Help pictures: a phone held in landscape, with the two steer buttons or tilted.
   auto phone = [&](const char* name, bool tilt) {
-    g.RegisterTexture(name, Paint(320, 180, [tilt](float x, float y) {
+    g.RegisterTexture(name, Paint(320, 180, [tilt](float x, float y) mutable {
                         Rgba c = Mix(Hex(0x10243F), Hex(0x1E4A7E), (y + 1) * 0.5f);
+                        // The phone sits in the upper part, leaving the lower third for the help lines.
+                        x = x * 1.45f, y = (y - 0.32f) * 1.45f;
                         float px = x, py = y;
                         if (tilt) {  // the phone turned 15 degrees, with a curved arrow above it
                           const float a = 0.26f;

@@ -11,6 +11,7 @@
 #include "game/menus/legacy/legacy_texts.h"
 #include "game/state/constant_init.h"
 #include "game/state/keys.h"
+#include "game/state/monitor_state.h"
 #include "platform/audio/components.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -572,6 +573,7 @@ void firstscreenbuttonlistner::HandleTouch(const kv::Vec2& at) {
     if (minus && Constant_Init::noOfLaps > 1) --Constant_Init::noOfLaps;
     if (!minus && Constant_Init::noOfLaps < Constant_Init::maxNoOfLapCount) ++Constant_Init::noOfLaps;
     world().store().SetInt(keys::kLapCount, Constant_Init::noOfLaps);
+    MonitorState::lapCount = Constant_Init::noOfLaps;  // the overlay's copy, which the race reads
     click();
     if (auto* x = T("LAPCOUNT")) x->text = std::to_string(Constant_Init::noOfLaps);
     updateLapPlusMinusButtonTexture();

@@ -157,8 +157,7 @@ void SelectAeraScript::Start() {
     if (caption) caption->gameObject().SetActive(false);
     return;
   }
-  if (selectArea) selectArea->text = legacy::Current().SelectArea;
-  if (caption) caption->text = legacy::Current().Area + std::to_string(AreaValue);
+  SetCaptions();
   AreaPlayerprefValue = world().store().GetInt(keys::Area(AreaValue), keys::kAreaDefault);
   if (AreaPlayerprefValue == 0 && selectAeraTexture.size() > 1) SetPicture(selectAeraTexture[1]);
   else if (lockSelectAreaTexture.size() > 1) SetPicture(lockSelectAreaTexture[1]);
@@ -167,6 +166,17 @@ void SelectAeraScript::Start() {
     SetPicture(selectAeraTexture[0]);
     LevelOpeningScript::setvalue = thisAreaValue;
   }
+}
+
+void SelectAeraScript::SetCaptions() {
+  captionsVersion_ = legacy::Version();
+  if (selectArea) selectArea->text = legacy::Current().SelectArea;
+  if (caption) caption->text = legacy::Current().Area + std::to_string(AreaValue);
+}
+
+void SelectAeraScript::Update() {
+  LegacyButton::Update();
+  if (captionsVersion_ != legacy::Version()) SetCaptions();
 }
 
 void SelectAeraScript::OnPress() {

@@ -78,9 +78,14 @@ class SelectAeraScript : public LegacyButton {
   static inline int32_t selectedArea = 1;
   static void Reflect(kv::Fields<SelectAeraScript>& f);
   void Start() override;
+  void Update() override;  // also keeps the captions in the language chosen last
   void OnPress() override;
   void OnRelease() override;
   void OnReleaseOutside() override;
+
+ private:
+  void SetCaptions();
+  int captionsVersion_ = -1;
 };
 
 class LevelOpeningScript : public LegacyButton {
