@@ -21,13 +21,78 @@ def ad_mob():
                                              {"type": "GameAnalyticsHelper"}]}
 
 
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), stretch=False):
+    if stretch:
+        return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                                                      "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}}
+    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
+                                                  "pivot": [0.5, 0.5], "anchoredPosition": list(pos),
+                                                  "sizeDelta": list(size)}}
+
+
+# A promotion frame's size until a menu slot sets its own, pixels.
+FRAME = (300, 200)
+# Anchor places on a 1280 x 720 screen: right of the centred panels, clear
+# of the HUD's buttons and of the banner at the bottom centre.
+ANCHORS = [("MainAnchor", (1, 0), (-190, 150)), ("PauseAnchor", (1, 0.5), (-190, 0)),
+           ("WonAnchor", (1, 0.5), (-190, 0)), ("LostAnchor", (1, 0.5), (-190, 0)),
+           ("CrashAnchor", (1, 0.5), (-190, 0))]
+
+
+def promo_frame(i):
+    root = "AppPromoCanvas/Frame%d/Button/" % i
+    w, h = FRAME
+
+    def picture(name, landscape):
+        return {"name": name, "active": False, "components": [
+            rect(size=(w, h * 2 // 3) if landscape else (w * 2 // 3, h)),
+            {"type": "RawImage", "fields": {"color": "#ffffff"}},
+            {"type": "GifPlayer", "fields": {"autoPlay": True}}]}
+
+    def background(name, landscape):
+        return {"name": name, "active": False, "components": [
+            rect(size=(w, h * 2 // 3) if landscape else (w * 2 // 3, h)),
+            {"type": "RawImage", "fields": {"color": "#16203ae0"}}]}
+
+    def target(name):
+        return {"name": name, "active": False, "components": [rect(size=FRAME), {"type": "PromoTapTarget"}]}
+
+    button = {"name": "Button", "components": [rect(size=FRAME), {"type": "AppPromoButton", "fields": {
+        "adNumber": i,
+        "RimagePortrait": {"ref": root + "Portrait"}, "RimageLandScape": {"ref": root + "Landscape"},
+        "RimagePortraitBackground": {"ref": root + "PortraitBackground"},
+        "RimageLandScapeBackground": {"ref": root + "LandscapeBackground"},
+        "portraitButton": {"ref": root + "PortraitButton"}, "LandScapeButton": {"ref": root + "LandscapeButton"}}}],
+        "children": [background("LandscapeBackground", True), background("PortraitBackground", False),
+                     picture("Landscape", True), picture("Portrait", False),
+                     target("LandscapeButton"), target("PortraitButton")]}
+    return {"name": "Frame%d" % i, "components": [rect(size=FRAME), {"type": "AppPromoFrame"}], "children": [button]}
+
+
+def app_promo_canvas():
+    refs = {"game%sTransform" % k: {"ref": "AppPromoCanvas/%sAnchor" % a} for k, a in
+            [("Main", "Main"), ("Pause", "Pause"), ("Won", "Won"), ("Lost", "Lost"), ("Crash", "Crash")]}
+    refs["appPromoFrames"] = [{"ref": "AppPromoCanvas/Frame%d" % i} for i in range(3)]
+    refs["frameWidth"], refs["frameHeight"] = FRAME
+    anchors = [{"name": n, "components": [rect(anchor=a, pos=p, size=FRAME)]} for n, a, p in ANCHORS]
+    return {"name": "AppPromoCanvas", "components": [
+        rect(stretch=True), {"type": "Canvas", "fields": {"sortingOrder": 30}},
+        {"type": "AppPromoCanvas", "fields": refs}],
+        "children": anchors + [promo_frame(i) for i in range(3)]}
+
+
+def promo_loader():
+    return {"name": "PromoLoader", "components": [
+        {"type": "AppPromoCanvasLoader", "fields": {"canvasTemplate": {"template": "app_promo_canvas"}}}]}
+
+
 def ads_loader():
     return {"name": "AdsLoader", "components": [{"type": "InstantiateAd", "fields": {"Ad_Mob": {"template": "Ad_Mob"}}}]}
 
 
 def essential_objects():
     """Objects of the shared scene."""
-    return [ads_loader()]
+    return [ads_loader(), promo_loader()]
 
 
 def level_objects():
@@ -43,3 +108,4 @@ def write(path, data):
 
 if __name__ == "__main__":
     write(os.path.join("assets", "templates", "Ad_Mob.json"), ad_mob())
+    write(os.path.join("assets", "templates", "app_promo_canvas.json"), app_promo_canvas())

@@ -17,6 +17,7 @@
 #include "game/race/new_features.h"
 #include "game/race/vehicle_selection.h"
 #include "game/services/app_promo_display.h"
+#include "game/promotion/app_promo_button.h"
 #include "game/services/game_analytics_helper.h"
 #include "game/services/google_mobile_ads_handler.h"
 #include "game/services/jc_bridge.h"
@@ -51,7 +52,8 @@ void ResetGameState() {
   RespawnPlayer::instance = nullptr;
   dummy::playerGotHit = false;
   AppPromoCanvas::instance = nullptr;
-  AppPromoTransform::instance = nullptr;
+  AppPromoTransform::ResetStatics();
+  AppPromoButton::ResetStatics();
   CameraControl::backCam = false;
   FlowView::ResetStatics();
   firstscreenbuttonlistner::ResetStatics();

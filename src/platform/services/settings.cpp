@@ -12,6 +12,7 @@ const std::map<std::string, std::string, std::less<>>& Settings::Defaults() {
       {"promotionService", ""},         // root of the promotion service; "" = no promotions
       {"promotionAndroidBaseUrl", ""},  // the Android base address, if not the root + "prod_Android/"
       {"promotionIosBaseUrl", ""},      // the iOS base address, if not the root + "prod/"
+      {"promotionTimeout", "10"},       // seconds a promotion request may take (a picture twice that)
       {"androidStorePage", "https://play.google.com/store/apps/details?id="},
       {"iosStorePage", "https://apps.apple.com/app/id"},
       {"androidAppId", "com.kelvane.racing"},  // this game's own store ids
