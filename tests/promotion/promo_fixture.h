@@ -22,7 +22,7 @@
 #include "game/services/app_promo_display.h"
 #include "platform/input/input.h"
 #include "platform/net/http.h"
-#include "platform/services/open_url.h"
+#include "platform/runtime/open_url.h"
 #include "platform/services/settings.h"
 #include "support/game_harness.h"
 
@@ -111,10 +111,7 @@ class PromoTest : public GameTest {
     world.AddSubsystem(&input);
     world.AddSubsystem(&settings);
     world.AddSubsystem(&http);
-    kv::SetUrlOpener([this](const std::string& url) {
-      opened.push_back(url);
-      return true;
-    });
+    kv::SetUrlOpener([this](const std::string& url) { opened.push_back(url); });
   }
   ~PromoTest() override {
     kv::SetUrlOpener(nullptr);

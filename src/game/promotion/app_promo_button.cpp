@@ -12,7 +12,7 @@
 #include "platform/gif/gif.h"
 #include "platform/input/input.h"
 #include "platform/net/http.h"
-#include "platform/services/open_url.h"
+#include "platform/runtime/open_url.h"
 #include "platform/services/settings.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"

@@ -12,7 +12,6 @@
 
 #include "platform/ads/desktop_ads.h"
 #include "platform/core/log.h"
-#include "platform/services/open_url.h"
 #include "platform/runtime/device_language.h"
 #include "platform/store/data_dir.h"
 
@@ -65,7 +64,6 @@ bool Runner::StartServices() {
     }
     windowed_ = !renderer->IsOffscreen();
   }
-  if (windowed_) SetUrlOpener(&SystemUrlOpener);
   if (windowed_) {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
     input_->OpenSdlDevices();
