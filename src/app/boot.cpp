@@ -8,6 +8,7 @@
 #include "game/race/crash_alert.h"
 #include "game/race/monitor.h"
 #include "game/state/keys.h"
+#include "game/state/progress_merge.h"
 #include "game/vehicles/autopilot.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -76,6 +77,7 @@ int RunGame(kv::RunOptions run, const BootOptions& boot) {
   ResetGameState();
   kv::Runner runner(std::move(run));
   runner.onBoot = [&](kv::Runner& r) {
+    r.world().store().SetMergeRule(MergeStoredProgress);
     RegisterProceduralArt(r.graphics());
     if (boot.level) Constant_Init::LevelSelection = *boot.level;
   };

@@ -55,3 +55,26 @@ TEST_F(DeveloperReset, ClearsTheStoreOnlyWhenSwitchedOn) {
 
 }  // namespace
 }  // namespace kvtest
+
+#include "game/state/progress_merge.h"
+
+namespace {
+
+// A session that could not read the save reconciles with it by these rules.
+TEST(ProgressMerge, KeepsWhatWasEarnedOnEitherSide) {
+  struct Case {
+    const char* key;
+    int32_t disk, session;
+    std::optional<int32_t> kept;
+  } cases[] = {
+      {"stars_4", 3, 1, 3},        {"stars_4", 1, 2, 2},
+      {"Mission-7", 1, 0, 1},      {"Mission-7", 0, 1, 1},
+      {"bestTime_2", 4100, 3900, 3900}, {"bestTime_2", 4100, 0, 4100}, {"bestTime_2", 0, 5000, 5000},
+      {"crashCount", 12, 3, 12},   {"SelectedLevel", 9, 2, 2},
+      {"music", 2, 1, std::nullopt},  // a first-run default written blind: the file's setting stays
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kelvane::MergeStoredProgress(c.key, c.disk, c.session), c.kept) << c.key << " " << c.disk << " " << c.session;
+}
+
+}  // namespace

@@ -218,3 +218,77 @@ TEST_F(HeadToHead, TheRivalReachingTheFinishFirstLosesThePlayerTheRace) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+// A memory store that notes which keys each write sets and in which batch.
+class BatchLog : public kv::Store {
+ public:
+  struct Entry {
+    int batch;  // 0 outside any batch
+    std::string key;
+  };
+  int32_t GetInt(std::string_view k, int32_t d) override { return inner_->GetInt(k, d); }
+  void SetInt(std::string_view k, int32_t v) override {
+    entries.push_back({depth_ ? batches_ : 0, std::string(k)});
+    inner_->SetInt(k, v);
+  }
+  std::string GetString(std::string_view k, std::string_view d) override { return inner_->GetString(k, d); }
+  void SetString(std::string_view k, std::string_view v) override {
+    entries.push_back({depth_ ? batches_ : 0, std::string(k)});
+    inner_->SetString(k, v);
+  }
+  bool HasKey(std::string_view k) override { return inner_->HasKey(k); }
+  void DeleteAll() override { inner_->DeleteAll(); }
+  void BeginBatch() override { batches_ += depth_++ == 0; }
+  void EndBatch() override { --depth_; }
+  std::vector<Entry> entries;
+
+ private:
+  std::unique_ptr<kv::Store> inner_ = kv::MakeMemoryStore();
+  int depth_ = 0, batches_ = 0;
+};
+
+class WinSave : public LevelTest {};
+
+// Everything a win earns is written in one batch in the step the result is
+// decided, nothing more while the panel waits: a quit or a kill during the
+// wait cannot keep the stars and lose the unlock.
+TEST_F(WinSave, AWinsKeysAreOneBatchAtTheDecision) {
+  auto owned = std::make_unique<BatchLog>();
+  BatchLog& log = *owned;
+  world.SetStore(std::move(owned));
+  log.SetInt(keys::kSelectedLevel, 1);
+  Constant_Init::LevelSelection = 1;
+  Open(1);
+  ParkRiders();
+  for (int i = 0; i < 4; ++i) Constant_Init::cPlayerDistanceCrossed[static_cast<size_t>(i)] = kBehind;
+  ASSERT_TRUE(TicksUntil(Racing, 6));
+  const size_t before = log.entries.size();
+  ASSERT_TRUE(Ride(Decided, 120, [] {}));
+  ASSERT_EQ(Constant_Init::gameState, GameState::kWon);
+  Ticks(1);  // the result routine starts in the step after the decision
+  std::vector<std::string> won;
+  int batch = -1;
+  for (size_t i = before; i < log.entries.size(); ++i) {
+    if (batch < 0) batch = log.entries[i].batch;
+    EXPECT_EQ(log.entries[i].batch, batch) << log.entries[i].key;
+    won.push_back(log.entries[i].key);
+  }
+  EXPECT_GT(batch, 0);
+  for (const std::string& k : {keys::Stars(1), keys::BestTime(1), std::string(keys::kCrashCount),
+                               std::string(keys::kOvertakeCount), keys::Mission(2), std::string(keys::kSelectedLevel)})
+    EXPECT_NE(std::find(won.begin(), won.end(), k), won.end()) << k;
+  EXPECT_EQ(log.GetInt(keys::Mission(2), 0), 1);
+  EXPECT_EQ(log.GetInt(keys::kSelectedLevel, 0), 2);
+  const size_t atDecision = log.entries.size();
+  Advance(3.2);
+  EXPECT_TRUE(Monitor::gameStatus == GameStatus::kWon || Monitor::gameStatus == GameStatus::kWonResultsShown)
+      << Monitor::gameStatus;
+  EXPECT_EQ(log.entries.size(), atDecision) << "written while the panel waited: " << log.entries.back().key;
+  EXPECT_EQ(Constant_Init::LevelSelection, 2);
+}
+
+}  // namespace
+}  // namespace kvtest

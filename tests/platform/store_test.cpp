@@ -22,6 +22,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -660,6 +661,237 @@ TEST(SqliteStoreDiskFull, WriteErrorsAreLoggedOnceAndTheFileStaysSound) {
   EXPECT_TRUE(log.lines().empty()) << log.joined();
   store->SetInt("after", 2);
   EXPECT_EQ(store->GetInt("after"), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Faults that say nothing about the file (a full disk, a read-only file, a
+// lock, a folder in the way) leave it in place: the game keeps running on
+// what it could read, says that progress is not being saved, and writes
+// through once the fault is gone.
+
+// A healthy save with some progress, closed.
+void SaveProgress(const std::string& dir) {
+  auto store = kv::OpenStore(dir);
+  ASSERT_TRUE(store->IsPersistent());
+  store->SetInt("stars_1", 2);
+  store->SetInt("Mission-5", 1);
+  store->SetString("name", "rider");
+}
+
+void ExpectProgress(kv::Store& store) {
+  EXPECT_EQ(store.GetInt("stars_1"), 2);
+  EXPECT_EQ(store.GetInt("Mission-5"), 1);
+  EXPECT_EQ(store.GetString("name"), "rider");
+}
+
+enum class Fault { kReadOnlyFile, kWalIsAFolder, kLockedElsewhere };
+
+// Puts the fault in place; the returned call takes it away again.
+std::function<void()> Inflict(Fault fault, const TempDir& dir, sqlite3** holder) {
+  const std::string db = dir.file("kelvane.db");
+  switch (fault) {
+    case Fault::kReadOnlyFile:
+      fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      return [db] { fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read); };
+    case Fault::kWalIsAFolder:
+      fs::create_directory(db + "-wal");
+      return [db] { fs::remove(db + "-wal"); };
+    case Fault::kLockedElsewhere:
+      // Another program keeps the file to itself.
+      EXPECT_EQ(sqlite3_open(db.c_str(), holder), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(*holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr,
+                             nullptr),
+                SQLITE_OK);
+      return [holder] { sqlite3_close(*holder); };
+  }
+  return [] {};
+}
+
+// The checks run in a child process: as root, a read-only file only stays
+// read-only for an ordinary user, so the child drops to one.
+void InChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    kv::log::SetStderr(false);
+    if (getenv("KV_DEBUG")) kv::log::SetStderr(true);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    _exit(body());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits): " << WEXITSTATUS(status);
+}
+
+class StoreFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(StoreFault, LeavesTheSaveInPlaceShowsTheNoticeAndWritesThroughOnceGone) {
+  TempDir dir;
+  LogCapture log;
+  fs::permissions(dir.path(), fs::perms::all);  // the child may be an ordinary user
+  SaveProgress(dir.path());
+  const std::string db = dir.file("kelvane.db");
+  // The child's user owns the file, as a player owns their save.
+  if (geteuid() == 0 && chown(db.c_str(), 65534, 65534) != 0) FAIL() << "chown";
+  const std::string before = ReadFile(db);
+  sqlite3* holder = nullptr;
+  std::function<void()> heal = Inflict(GetParam(), dir, &holder);
+
+  // With the fault: the game runs on what the file holds and says it is not saving.
+  InChild([&] {
+    int failed = 0;
+    bool leftAlone = false;
+    kv::log::AddSink([&](std::string_view line) { leftAlone = leftAlone || line.find("left as it is") != line.npos; });
+    auto store = kv::OpenStore(dir.path());
+    if (!store->SaveFailing() || !leftAlone) failed |= 1;
+    if (store->GetInt("stars_1") != 2 || store->GetString("name") != "rider") failed |= 2;
+    store->SetInt("stars_1", 3);  // earned in this session, with nowhere to go
+    store->SetInt("fresh", 7);
+    if (store->GetInt("stars_1") != 3 || store->GetInt("fresh") != 7) failed |= 4;
+    if (store->Flush(0.3)) failed |= 8;
+    return failed;
+  });
+  EXPECT_TRUE(FilesStartingWith(dir.path(), "kelvane.db.corrupt-").empty());
+  EXPECT_EQ(ReadFile(db), before);
+
+  // The fault goes away mid-session: what was queued reaches the file. (A
+  // read-only file stays read-only only for the child's user.)
+  auto midSession = [&] {
+    int failed = 0;
+    auto store = kv::OpenStore(dir.path());
+    store->SetInt("during", 1);
+    if (!store->SaveFailing()) failed |= 16;
+    heal();
+    if (!store->Flush(10)) failed |= 32;
+    if (store->SaveFailing() || !store->IsPersistent()) failed |= 64;
+    if (store->GetInt("stars_1") != 2 || store->GetInt("Mission-5") != 1) failed |= 128 >> 1;
+    return failed;
+  };
+  if (GetParam() == Fault::kReadOnlyFile) {
+    InChild(midSession);
+  } else {
+    EXPECT_EQ(midSession(), 0);
+  }
+  // And the next start has everything back.
+  auto store = kv::OpenStore(dir.path());
+  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_FALSE(store->SaveFailing());
+  ExpectProgress(*store);
+  EXPECT_EQ(store->GetInt("during"), 1);
+  EXPECT_TRUE(FilesStartingWith(dir.path(), "kelvane.db.corrupt-").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StoreFault,
+                         ::testing::Values(Fault::kReadOnlyFile, Fault::kWalIsAFolder, Fault::kLockedElsewhere),
+                         [](const auto& p) {
+                           return p.param == Fault::kReadOnlyFile   ? std::string("ReadOnlyFile")
+                                  : p.param == Fault::kWalIsAFolder ? std::string("WalIsAFolder")
+                                                                       : std::string("LockedElsewhere");
+                         });
+
+// A full disk from the start (SQLite cannot even make its shared-memory
+// file): the session runs on what it read, and when space comes back its
+// writes are reconciled with the file by the game's rule.
+TEST(StoreFaultDiskFull, AtStartUpKeepsTheSaveAndReconcilesOnceThereIsRoom) {
+  TempDir dir;
+  LogCapture log;
+  SaveProgress(dir.path());
+  const std::string before = ReadFile(dir.file("kelvane.db"));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    kv::log::SetStderr(false);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit full{0, RLIM_INFINITY};  // no file may grow; the hard limit lets it be lifted again
+    if (setrlimit(RLIMIT_FSIZE, &full) != 0) _exit(99);
+    int failed = 0;
+    auto store = kv::OpenStore(dir.path());
+    store->SetMergeRule([](std::string_view key, int32_t disk, int32_t session) -> std::optional<int32_t> {
+      if (key.rfind("stars_", 0) == 0) return std::max(disk, session);
+      return std::nullopt;
+    });
+    if (!store->SaveFailing()) failed |= 1;
+    if (store->GetInt("stars_1") != 2) failed |= 2;
+    store->SetInt("stars_1", 3);    // a better result: the rule keeps it
+    store->SetInt("Mission-5", 0);  // a first-run default written blind: the file's value stays
+    store->SetInt("fresh", 7);
+    rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &room) != 0) _exit(98);
+    if (!store->Flush(10)) failed |= 4;
+    if (store->SaveFailing()) failed |= 8;
+    if (store->GetInt("Mission-5") != 1) failed |= 16;  // the game sees the real progress again
+    _exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(FilesStartingWith(dir.path(), "kelvane.db.corrupt-").empty());
+  auto store = kv::OpenStore(dir.path());
+  EXPECT_EQ(store->GetInt("stars_1"), 3);
+  EXPECT_EQ(store->GetInt("Mission-5"), 1);
+  EXPECT_EQ(store->GetInt("fresh"), 7);
+  EXPECT_EQ(store->GetString("name"), "rider");
+}
+
+// Another program holding the write lock delays a write, it never stalls
+// the caller: the write is queued in order and lands once the lock is gone.
+TEST(StoreFaultLock, AWriteWhileAnotherProgramWritesIsQueuedNotWaitedFor) {
+  TempDir dir;
+  LogCapture log;
+  auto store = kv::OpenStore(dir.path());
+  store->SetInt("a", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.file("kelvane.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->SetInt("a", 2);  // returns with the lock still held: it did not wait for it
+  store->SetInt("b", 3);
+  EXPECT_EQ(store->GetInt("a"), 2);
+  EXPECT_EQ(RawSelectText(dir.file("kelvane.db"), "SELECT value FROM kv WHERE key = 'a'"), "1");
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(store->Flush(10));
+  EXPECT_EQ(RawSelectText(dir.file("kelvane.db"), "SELECT value FROM kv WHERE key = 'a'"), "2");
+  EXPECT_EQ(RawSelectText(dir.file("kelvane.db"), "SELECT value FROM kv WHERE key = 'b'"), "3");
+  EXPECT_FALSE(store->SaveFailing());
+}
+
+// A batch is one transaction: a writer killed at any moment leaves every
+// key of a batch from the same round, never a mix.
+TEST(StoreBatchCrash, AKilledWriterLeavesAllOfABatchOrNone) {
+  TempDir dir;
+  LogCapture log;
+  const char* keys[] = {"stars_3", "bestTime_3", "crashCount", "Mission-4", "SelectedLevel"};
+  for (int32_t killAfter : {1, 40, 333}) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      kv::log::SetStderr(false);
+      auto store = kv::OpenStore(dir.path());
+      for (int32_t round = 1;; ++round) {
+        {
+          kv::StoreBatch batch(*store);
+          for (const char* k : keys) store->SetInt(k, round);
+        }
+        if (write(fds[1], &round, sizeof round) != sizeof round) _exit(4);
+      }
+    }
+    close(fds[1]);
+    int32_t acked = 0, value = 0;
+    while (acked < killAfter && ReadFully(fds[0], &value, sizeof value)) acked = value;
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto store = kv::OpenStore(dir.path());
+    const int32_t first = store->GetInt(keys[0], -1);
+    EXPECT_GE(first, acked);
+    for (const char* k : keys) EXPECT_EQ(store->GetInt(k, -1), first) << k << " after " << killAfter;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,39 @@ class MonitorTest : public GameTest {
   bool Shown(kv::Transform* t) const { return t->gameObject().activeInHierarchy(); }
 };
 
+// A memory store that can be told its saving fails.
+class FailingStore : public kv::Store {
+ public:
+  int32_t GetInt(std::string_view k, int32_t d) override { return inner_->GetInt(k, d); }
+  void SetInt(std::string_view k, int32_t v) override { inner_->SetInt(k, v); }
+  std::string GetString(std::string_view k, std::string_view d) override { return inner_->GetString(k, d); }
+  void SetString(std::string_view k, std::string_view v) override { inner_->SetString(k, v); }
+  bool HasKey(std::string_view k) override { return inner_->HasKey(k); }
+  void DeleteAll() override { inner_->DeleteAll(); }
+  bool SaveFailing() const override { return failing; }
+  bool failing = true;
+
+ private:
+  std::unique_ptr<kv::Store> inner_ = kv::MakeMemoryStore();
+};
+
+TEST_F(MonitorTest, TheNoticeThatProgressIsNotSavedShowsOverTheRaceAndItsResults) {
+  auto owned = std::make_unique<FailingStore>();
+  FailingStore& store = *owned;
+  world.SetStore(std::move(owned));
+  ASSERT_NE(monitor->saveNotice, nullptr);
+  for (int status : {GameStatus::kIdle, GameStatus::kRacing, GameStatus::kPaused, GameStatus::kWon, GameStatus::kLost}) {
+    SCOPED_TRACE(status);
+    Monitor::gameStatus = status;
+    store.failing = true;
+    Frames(1);
+    EXPECT_TRUE(monitor->saveNotice->gameObject().activeInHierarchy());
+    store.failing = false;  // the file can be written again
+    Frames(1);
+    EXPECT_FALSE(monitor->saveNotice->gameObject().activeInHierarchy());
+  }
+}
+
 TEST_F(MonitorTest, EachScreenStatusShowsItsPanels) {
   struct Case {
     int status;

@@ -202,6 +202,7 @@ def essential():
             "gameplayInterface": {"ref": "Overlay/GameplayInterface"}, "pauseMenu": {"ref": "Overlay/PauseMenu"},
             "gameWinMenu": {"ref": "Overlay/GameWinMenu"}, "gameLooseMenu": {"ref": "Overlay/GameLooseMenu"},
             "wrongWay": {"ref": "Overlay/WrongWay"}, "isFrameHorizontal": True,
+            "saveNotice": {"ref": "Overlay/SaveNotice"},
             "leftFrame": {"ref": "Overlay/LeftFrame"}, "rightFrame": {"ref": "Overlay/RightFrame"},
             "textLevelNum": {"ref": "Overlay/GameplayInterface/LevelNum"},
             "jumpButton": {"ref": "Overlay/GameplayInterface/JumpButton"},
@@ -233,6 +234,9 @@ def essential():
             obj("LoadingBg", rect(**full), image("#101726"), children=[
                 obj("LoadingText", rect(pos=(0, 0), size=(800, 80)), text("Loading...", 48, True, "#ffffff", 4, "#00000066"),
                     {"type": "AkTextUpdater", "fields": {"number": 2}})]),
+            # Over everything, small, along the top edge (the ad banner keeps the bottom); shown only while saving fails.
+            obj("SaveNotice", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -10), size=(640, 30)),
+                text("Progress is not being saved", 22, True, "#ffcb2e", 4, "#000000c0"), active=False),
         ])
     # Confetti spawn points in screen pixels: the centre one throws straight
     # up from below the middle, the side ones from the lower corners inwards.

@@ -34,6 +34,7 @@ void Monitor::Reflect(kv::Fields<Monitor>& f) {
       .Add("gameWinMenu", &Monitor::gameWinMenu)
       .Add("gameLooseMenu", &Monitor::gameLooseMenu)
       .Add("wrongWay", &Monitor::wrongWay)
+      .Add("saveNotice", &Monitor::saveNotice)
       .Add("isFrameHorizontal", &Monitor::isFrameHorizontal)
       .Add("leftFrame", &Monitor::leftFrame)
       .Add("rightFrame", &Monitor::rightFrame)
@@ -125,6 +126,11 @@ void Monitor::ReportComplete() {
 }
 
 void Monitor::Update() {
+  // Over every screen, the race's panels and the menus alike.
+  if (saveNotice) {
+    const bool failing = world().store().SaveFailing();
+    if (saveNotice->gameObject().activeSelf() != failing) saveNotice->gameObject().SetActive(failing);
+  }
   if (alertStatus == AlertStatus::kNone) {
     Show(blackBg, false);
     Show(responseAlert, false);

@@ -31,6 +31,7 @@ class Monitor : public kv::Component, public MonitorState {
   kv::Transform* gameWinMenu = nullptr;
   kv::Transform* gameLooseMenu = nullptr;
   kv::Text* wrongWay = nullptr;
+  kv::Text* saveNotice = nullptr;  // "progress is not being saved": shown while the store cannot save
   bool isFrameHorizontal = true;          // doors slide sideways (else up and down)
   kv::Transform* leftFrame = nullptr;
   kv::Transform* rightFrame = nullptr;

@@ -33,14 +33,22 @@ kv::Routine buttoninput1::wait() {
   const int level = Constant_Init::LevelSelection;
   const int place = Constant_Init::playerPosition;
   const int stars = place == 1 ? 3 : place == 2 ? 2 : place == 3 ? 1 : 0;
-  if (s.GetInt(keys::Stars(level), 0) < stars) s.SetInt(keys::Stars(level), stars);
-  Monitor::timeTaken = static_cast<int32_t>(time().time * 100) - Monitor::timeTaken;
-  const int best = s.GetInt(keys::BestTime(level), 0);
-  if (Monitor::timeTaken < best || best == 0) {
-    Monitor::prevTimeTaken = best;
-    s.SetInt(keys::BestTime(level), Monitor::timeTaken);
+  {
+    // Everything the win earns is saved now, in one transaction, so quitting
+    // during the result panel's waits keeps all of it (or, killed in the
+    // very write, none of it); the panel only shows it later.
+    kv::StoreBatch batch(s);
+    if (s.GetInt(keys::Stars(level), 0) < stars) s.SetInt(keys::Stars(level), stars);
+    Monitor::timeTaken = static_cast<int32_t>(time().time * 100) - Monitor::timeTaken;
+    const int best = s.GetInt(keys::BestTime(level), 0);
+    if (Monitor::timeTaken < best || best == 0) {
+      Monitor::prevTimeTaken = best;
+      s.SetInt(keys::BestTime(level), Monitor::timeTaken);
+    }
+    AccumulateTotals();
+    s.SetInt(keys::Mission(level + 1), 1);
+    s.SetInt(keys::kSelectedLevel, s.GetInt(keys::kSelectedLevel, 0) + 1);
   }
-  AccumulateTotals();
   if (Monitor::delegateObject) Monitor::delegateObject->playParticleEffect(0);
   co_await kv::WaitForSeconds(3);
   JCBridge::LaunchAdInterstitial();
@@ -48,12 +56,13 @@ kv::Routine buttoninput1::wait() {
   Monitor::gameStatus = GameStatus::kWon;
   JCBridge::LevelCompleted(true);
   ++Constant_Init::LevelSelection;
-  s.SetInt(keys::Mission(Constant_Init::LevelSelection), 1);
-  s.SetInt(keys::kSelectedLevel, s.GetInt(keys::kSelectedLevel, 0) + 1);
 }
 
 kv::Routine buttoninput1::wait1() {
-  AccumulateTotals();
+  {
+    kv::StoreBatch batch(world().store());
+    AccumulateTotals();
+  }
   co_await kv::WaitForSeconds(2);
   JCBridge::LaunchAdInterstitial();
   co_await kv::WaitForSeconds(0.1);

@@ -1,9 +1,8 @@
 #include "platform/content/text_table.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+
+#include "platform/content/json_file.h"
 
 namespace kv {
 
@@ -12,15 +11,11 @@ bool LoadTextTable(const std::string& path, TextTable& out, std::string* error) 
     if (error) *error = path + ": " + what;
     return false;
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot be read");
-  std::stringstream buf;
-  buf << in.rdbuf();
+  std::string source, why;
   nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(buf.str());
-  } catch (const nlohmann::json::exception& e) {
-    return fail(std::string("not valid JSON: ") + e.what());
+  if (!ReadContentFile(path, source, why) || !ParseContentJson(source, path, doc, why)) {
+    if (error) *error = why;
+    return false;
   }
   if (!doc.is_object()) return fail("wants an object of sections");
   TextTable table;

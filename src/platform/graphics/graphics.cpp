@@ -130,7 +130,9 @@ bool ReadMaterials(Graphics& g, const std::string& file, const nlohmann::json& j
     const std::string where = file + ": material '" + name + "'";
     if (!mj.is_object()) return fail(where + ": must be an object");
     render::Material m;
-    for (auto& [key, v] : mj.items()) {
+    for (auto& item : mj.items()) {
+      const std::string& key = item.key();
+      const nlohmann::json& v = item.value();
       const std::string at = where + ": field '" + key + "'";
       auto flag = [&](bool& out) {
         if (!v.is_boolean()) return false;
