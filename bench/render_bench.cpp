@@ -33,8 +33,8 @@ void ReportFps(benchmark::State& state, const Renderer& r) {
   state.counters["draws"] = r.Stats().drawCalls;
 }
 
-// The frame with nothing in it (clear, blit, swap): what the overlay's
-// figure is read against.
+// The frame with next to nothing in it (clear, one pixel of UI so the
+// rasterizer runs, present): what the overlay's figure is read against.
 void BM_EmptyFrame(benchmark::State& state) {
   auto r = OpenRenderer();
   if (!r) {
@@ -47,6 +47,7 @@ void BM_EmptyFrame(benchmark::State& state) {
   for (auto _ : state) {
     r->BeginFrame();
     r->AddCamera(cam);
+    r->DrawRect(Rect{0, 0, 1, 1}, palette::kUiAccent);
     r->EndFrame();
   }
   ReportFps(state, *r);

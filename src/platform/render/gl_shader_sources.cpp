@@ -236,6 +236,9 @@ void main() {
 
 // --- UI: textured quads and procedural rounded panels ----------------------
 
+// Two programs from one source (UI_MODE 0: textured quads and text, 1:
+// rounded panels with a border and their soft shadows), each passing on
+// only the varyings it reads: a software rasterizer pays for every one.
 const char* const kUiVertex = R"(
 layout(location = 0) in vec2 aPos;     // pixels, origin bottom-left
 layout(location = 1) in vec2 aUv;
@@ -244,46 +247,61 @@ layout(location = 3) in vec4 aShape;   // half size, corner radius, border width
 layout(location = 4) in vec4 aShape2;  // softness, mode, local position from the centre
 layout(location = 5) in vec4 aBorder;
 uniform vec2 uScreen;
-out vec2 vUv;
 out vec4 vColor;
+#if UI_MODE == 0
+out vec2 vUv;
+#else
 out vec4 vShape;
 out vec4 vShape2;
+#endif
+#if UI_MODE == 1
 out vec4 vBorder;
+#endif
 void main() {
-  vUv = aUv;
   vColor = aColor;
+#if UI_MODE == 0
+  vUv = aUv;
+#else
   vShape = aShape;
   vShape2 = aShape2;
+#endif
+#if UI_MODE == 1
   vBorder = aBorder;
+#endif
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* const kUiFragment = R"(
-in vec2 vUv;
 in vec4 vColor;
+#if UI_MODE == 0
+in vec2 vUv;
+uniform sampler2D uTexture;
+#else
 in vec4 vShape;
 in vec4 vShape2;
+#endif
+#if UI_MODE == 1
 in vec4 vBorder;
-uniform sampler2D uTexture;
+#endif
 layout(location = 0) out vec4 oColor;
 
+#if UI_MODE != 0
 float RoundBox(vec2 p, vec2 halfSize, float r) {
   vec2 q = abs(p) - halfSize + r;
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
+#endif
 
 void main() {
-  float mode = vShape2.y;
-  if (mode < 0.5) {
-    oColor = texture(uTexture, vUv) * vColor;
-    return;
-  }
+#if UI_MODE == 0
+  oColor = texture(uTexture, vUv) * vColor;
+#else
   float r = min(vShape.z, min(vShape.x, vShape.y));
   float d = RoundBox(vShape2.zw, vShape.xy, r);
   float soft = max(vShape2.x, 0.5);
   float inside = 1.0 - smoothstep(-soft, soft, d);
-  if (mode < 1.5) {
+  if (vShape2.y < 1.5) {
     float border = vShape.w;
     float towardsBorder = border > 0.0 ? smoothstep(-border - soft, -border + soft, d) : 0.0;
     vec4 c = mix(vColor, vBorder, towardsBorder);
@@ -291,6 +309,7 @@ void main() {
   } else {
     oColor = vec4(vColor.rgb, vColor.a * inside);
   }
+#endif
 }
 )";
 

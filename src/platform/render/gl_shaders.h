@@ -68,7 +68,8 @@ struct ParticleProgram {
 struct UiProgram {
   GLuint id = 0;
   GLint screen = -1, texture = -1;
-  bool Build(const std::string& header);
+  // mode: 0 textured quads and text, 1 panels and their shadows.
+  bool Build(const std::string& header, int mode);
 };
 
 void DeleteProgram(GLuint& id);

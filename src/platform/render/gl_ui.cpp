@@ -61,13 +61,14 @@ void TextCache::Trim(uint64_t frame, uint64_t maxAge, size_t maxEntries) {
 // --- UI pass ---------------------------------------------------------------------
 
 GlUi::~GlUi() {
-  DeleteProgram(program_.id);
+  for (UiProgram& p : programs_) DeleteProgram(p.id);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
 }
 
 bool GlUi::Init(ShaderDialect dialect) {
-  if (!program_.Build(ShaderHeader(dialect))) return false;
+  for (int program = 0; program < 2; ++program)
+    if (!programs_[program].Build(ShaderHeader(dialect), program)) return false;
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -87,13 +88,15 @@ bool GlUi::Init(ShaderDialect dialect) {
   return gl::CheckErrors("ui init");
 }
 
-void GlUi::Push(GLuint texture, const Vertex quad[4]) {
+void GlUi::Push(Mode mode, GLuint texture, const Vertex quad[4]) {
   const size_t first = vertices_.size();
   for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back(quad[i]);
-  if (!batches_.empty() && batches_.back().texture == texture) {
+  // Shapes (panels, shadows) read no texture: any texture continues their batch.
+  const int program = mode == kTextured ? 0 : 1;
+  if (!batches_.empty() && batches_.back().program == program && (program == 1 || batches_.back().texture == texture)) {
     batches_.back().count += 6;
   } else {
-    batches_.push_back(Batch{texture, first, 6});
+    batches_.push_back(Batch{program, texture, first, 6});
   }
 }
 
@@ -106,7 +109,7 @@ void GlUi::AddQuad(const Vec2 corners[4], const Rect& uv, const Color& color, GL
   for (int i = 0; i < 4; ++i) {
     q[i] = Vertex{{corners[i].x, corners[i].y}, {u[i], v[i]}, c, {0, 0, 0, 0}, {0, kTextured, 0, 0}, 0};
   }
-  Push(texture, q);
+  Push(kTextured, texture, q);
 }
 
 void GlUi::AddShape(const Rect& r, float grow, const Color& fill, const Color& border, float radius, float borderWidth,
@@ -128,7 +131,7 @@ void GlUi::AddShape(const Rect& r, float grow, const Color& fill, const Color& b
                   {softness, static_cast<float>(mode), local[i].x, local[i].y},
                   b};
   }
-  Push(white_, q);
+  Push(mode, white_, q);
 }
 
 bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts, Size target, FrameStats& stats) {
@@ -189,7 +192,7 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
   }
   text_.Trim(frame_, 180, 1024);
   stats.textCacheEntries = static_cast<int>(text_.Size());
-  if (vertices_.empty() || !program_.id) return true;
+  if (vertices_.empty()) return true;
 
   glViewport(0, 0, target.width, target.height);
   glDisable(GL_SCISSOR_TEST);
@@ -198,16 +201,26 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_.id);
-  if (program_.screen >= 0)
-    glUniform2f(program_.screen, static_cast<float>(target.width), static_cast<float>(target.height));
+  for (UiProgram& p : programs_) {
+    glUseProgram(p.id);
+    if (p.screen >= 0) glUniform2f(p.screen, static_cast<float>(target.width), static_cast<float>(target.height));
+  }
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
+  int current = -1;
+  GLuint bound = 0;
   for (const Batch& b : batches_) {
-    glBindTexture(GL_TEXTURE_2D, b.texture);
+    if (b.program != current) {
+      current = b.program;
+      glUseProgram(programs_[current].id);
+    }
+    if (b.program == 0 && b.texture != bound) {
+      bound = b.texture;
+      glBindTexture(GL_TEXTURE_2D, b.texture);
+    }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     ++stats.drawCalls;
     stats.triangles += static_cast<int64_t>(b.count / 3);

@@ -60,19 +60,20 @@ class GlUi {
     float shape2[4];  // softness, mode, local position
     uint32_t border;
   };
+  enum Mode { kTextured = 0, kPanel = 1, kShadow = 2 };
   struct Batch {
+    int program;  // 0 textured, 1 shapes
     GLuint texture;
     size_t first;
     size_t count;
   };
-  enum Mode { kTextured = 0, kPanel = 1, kShadow = 2 };
 
   void AddQuad(const Vec2 corners[4], const Rect& uv, const Color& color, GLuint texture);
   void AddShape(const Rect& rect, float grow, const Color& fill, const Color& border, float radius, float borderWidth,
                 float softness, Mode mode);
-  void Push(GLuint texture, const Vertex quad[4]);
+  void Push(Mode mode, GLuint texture, const Vertex quad[4]);
 
-  UiProgram program_;
+  UiProgram programs_[2];  // textured, shapes
   GLuint vao_ = 0;
   GLuint vbo_ = 0;
   GLuint white_ = 0;
