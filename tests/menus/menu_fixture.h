@@ -24,7 +24,9 @@ using kelvane::Monitor;
 
 class MenuTest : public RaceTest {
  protected:
-  MenuTest() { input.SetPlatform(kv::PlatformKind::kDesktop); }
+  explicit MenuTest(std::unique_ptr<kv::render::Renderer> renderer = nullptr) : RaceTest(std::move(renderer)) {
+    input.SetPlatform(kv::PlatformKind::kDesktop);
+  }
 
   kv::Store& store() { return world.store(); }
   // Opens a scene as the game does at a frame's end, and runs its first frames.

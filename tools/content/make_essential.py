@@ -113,7 +113,7 @@ def hud():
                 label("JumpCaption", "JUMP", 32, True, stretch=True, key="JUMP")]),
         obj("LookBackButton", rect(anchor=(1, 0), pivot=(0.5, 0.5), pos=(-95, 265), size=(110, 110)),
             image("#16203ac0", panel=True, border=2, radius=55, shadow=6), responder(4, "#16203ac0"), children=[
-                label("LookBackCaption", "REAR", 26, True, stretch=True, key="REAR")]),
+                label("LookBackCaption", "REAR", 22, True, stretch=True, key="REAR")]),
         # The brake drives the "Vertical" axis to -1 while held and lets go at once.
         obj("BrakeButton", rect(anchor=(0, 0), pivot=(0.5, 0.5), pos=(115, 115), size=(150, 150)),
             image("#f03e3ee0", panel=True, border=3, radius=75, shadow=8),
@@ -165,7 +165,7 @@ def win_panel():
                    {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "star"}})
 
     def stat(number, x, y):
-        return obj("Stat%d" % number, rect(pos=(x, y), size=(360, 34)),
+        return obj("Stat%d" % number, rect(pos=(x, y), size=(390, 34)),
                    text("", 22, False, "#ffffff", 4, "#00000066"),
                    {"type": "AkTextUpdater", "fields": {"number": number}})
     return result_panel("GameWinMenu", "#1d5a3ae8", (820, 620), stars=True, children=[
@@ -176,10 +176,10 @@ def win_panel():
         star(1, -110, 95, 84), star(2, 0, 105, 100), star(3, 110, 95, 84),
         label("TimeTaken", "", 30, True, pos=(0, 20), size=(740, 40)),
         label("TimeBest", "", 24, False, pos=(0, -32), size=(740, 64)),
-        obj("BestBadge", rect(pos=(300, 40), size=(170, 54)),
+        obj("BestBadge", rect(pos=(285, 110), size=(170, 54)),
             image("#ffcb2e", panel=True, border=2, radius=27, shadow=6), children=[
                 label("Caption", "New Best!", 24, True, "#16203a", stretch=True, key="NEW_BEST")]),
-        stat(13, -190, -95), stat(14, 190, -95), stat(15, -190, -130), stat(16, 190, -130), stat(17, 0, -165),
+        stat(13, -200, -95), stat(14, 200, -95), stat(15, -200, -130), stat(16, 200, -130), stat(17, 0, -165),
         button("Home", "Home", (-250, -245), size=(210, 64), color="#9b5de5", number=3, key="HOME"),
         button("Replay", "Restart", (0, -245), size=(210, 64), color="#2f80ed", number=7, key="RESTART"),
         button("Next", "Next", (250, -245), size=(210, 64), number=8, key="NEXT"),

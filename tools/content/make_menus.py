@@ -105,32 +105,33 @@ def first_scene():
                     {"type": "ButtonToggle", "fields": {"buttonNumber": number, "heldTexture": "toggle_off"}})]
 
     lap_text = "Menu/SettingsPanel/LapCount"
-    settings = panel("SettingsPanel", "SETTINGS", (760, 520), active=False, children=[
-        *toggle("Music", 1, 150, "MUSIC"),
-        *toggle("Effects", 2, 70, "EFFECTS"),
-        label("LapCount", None, 32, align=3, pos=(-170, -10), size=(360, 60)),
-        obj("LapMinus", rect(pos=(140, -10), size=(64, 64)), image(BLUE, panel=True, border=2, radius=32, shadow=4),
+    # The panels sit below the game's name, which stays in view above them.
+    settings = panel("SettingsPanel", "SETTINGS", (760, 480), pos=(0, -62), active=False, children=[
+        *toggle("Music", 1, 115, "MUSIC"),
+        *toggle("Effects", 2, 45, "EFFECTS"),
+        label("LapCount", None, 32, align=3, pos=(-140, -25), size=(420, 60)),
+        obj("LapMinus", rect(pos=(140, -25), size=(64, 64)), image(BLUE, panel=True, border=2, radius=32, shadow=4),
             {"type": "ButtonResponderLaps", "fields": {"buttonNumber": -1, "totalLaps": 6,
                                                       "lapCountText": ref(lap_text), "heldColor": ess.held(BLUE)}},
             children=[ess.label("Sign", "\u2212", 40, True, stretch=True)]),
-        obj("LapPlus", rect(pos=(280, -10), size=(64, 64)), image(BLUE, panel=True, border=2, radius=32, shadow=4),
+        obj("LapPlus", rect(pos=(280, -25), size=(64, 64)), image(BLUE, panel=True, border=2, radius=32, shadow=4),
             {"type": "ButtonResponderLaps", "fields": {"buttonNumber": 1, "totalLaps": 6,
                                                       "lapCountText": ref(lap_text), "heldColor": ess.held(BLUE)}},
             children=[ess.label("Sign", "+", 40, True, stretch=True)]),
-        label("LanguageCaption", "LANGUAGE", 32, align=3, pos=(-170, -90), size=(360, 60)),
-        obj("LanguageOpener", rect(pos=(210, -90), size=(96, 64)),
+        label("LanguageCaption", "LANGUAGE", 32, align=3, pos=(-170, -95), size=(360, 60)),
+        obj("LanguageOpener", rect(pos=(210, -95), size=(96, 64)),
             {"type": "RawImage", "fields": {"texture": "flag_en"}},
             {"type": "ButtonResponderLanguage", "fields": {"buttonNumber": 100, "textures": FLAGS}}),
-        button("Back", "BACK", (-170, -190), panel_button("Menu/MainPanel", "Menu/SettingsPanel"), size=(300, 68),
+        button("Back", "BACK", (-170, -180), panel_button("Menu/MainPanel", "Menu/SettingsPanel"), size=(300, 68),
                color=PURPLE, fs=30),
-        button("ClassicMenu", "CLASSIC_MENU", (170, -190), scene_button("FirstScreen"), size=(300, 68),
+        button("ClassicMenu", "CLASSIC_MENU", (170, -180), scene_button("FirstScreen"), size=(300, 68),
                color=TEAL, fs=30),
     ])
-    stats = panel("StatsPanel", "TOTAL_STATISTICS", (760, 520), active=False, children=[
-        *[obj("Total%d" % i, rect(pos=(0, 150 - 62 * (i - 1)), size=(680, 50)),
+    stats = panel("StatsPanel", "TOTAL_STATISTICS", (760, 480), pos=(0, -62), active=False, children=[
+        *[obj("Total%d" % i, rect(pos=(0, 120 - 55 * (i - 1)), size=(680, 50)),
               ess.text("", 30, True, "#ffffff", 4, "#00000066"),
               {"type": "StatTotalText", "fields": {"statistic": i}}) for i in range(1, 6)],
-        button("Back", "BACK", (0, -190), panel_button("Menu/MainPanel", "Menu/StatsPanel"), size=(260, 68),
+        button("Back", "BACK", (0, -180), panel_button("Menu/MainPanel", "Menu/StatsPanel"), size=(260, 68),
                color=PURPLE, fs=30),
     ])
     title = obj("Title", rect(anchor=(0.5, 1), pivot=(0.5, 0.5), pos=(0, -95), size=(900, 130)),
@@ -175,28 +176,29 @@ def level_grid_scene():
 # ---------------------------------------------------------------- help and language
 
 def help_scene():
-    def icon(name, caption, color, y, radius=44):
-        return obj(name, rect(pos=(-440, y), size=(88, 88)),
+    def icon(name, caption, color, y, radius=38):
+        return obj(name, rect(pos=(-440, y), size=(104, 76)),
                    image(color, panel=True, border=2, radius=radius, shadow=4),
-                   children=[ess.label("Caption", caption, 22, True, stretch=True)])
+                   children=[ess.label("Caption", caption, 18, True, stretch=True)])
 
     def line(name, y, key=None, fs=30):
         return label(name, key, fs, bold=False, align=3, pos=(60, y), size=(860, 60))
 
     rows = [
         icon("BrakeIcon", "", "#f03e3ee0", 160), line("Brake", 160),
-        icon("TiltIcon", "\u25c0 \u25b6", "#16203a", 60), line("Tilt", 60),
-        icon("RearIcon", "", "#2b3a5c", -40), line("Rear", -40),
-        icon("JumpIcon", "", "#21c7b0", -140), line("Jump", -140),
+        icon("TiltIcon", "\u25c0 \u25b6", "#16203a", 70), line("Tilt", 70),
+        icon("RearIcon", "", "#2b3a5c", -20), line("Rear", -20),
+        icon("JumpIcon", "", "#21c7b0", -110), line("Jump", -110),
     ]
     for r, key in ((rows[0], "BRAKE"), (rows[4], "REAR"), (rows[6], "JUMP")):
         r["children"][0]["components"].append(localized(key))
-    extra = [label("Goal", "HELP_GOAL", 24, bold=False, pos=(0, -205), size=(1000, 36)),
-             label("Keys", "HELP_KEYS", 24, bold=False, pos=(0, -240), size=(1000, 36))]
+    extra = [label(name, key, 24, bold=False, pos=(0, -165 - 30 * i), size=(1040, 34))
+             for i, (name, key) in enumerate((("Throttle", "HELP_THROTTLE"), ("Pickups", "HELP_PICKUPS"),
+                                              ("Goal", "HELP_GOAL"), ("Keys", "HELP_KEYS")))]
     helpers = {"type": "HelpControlsButtonScript1", "fields": {
         "accleraterGuiText": ref("Help/HelpPanel/Brake"), "BrakeGuiText": ref("Help/HelpPanel/Tilt"),
         "HelpTitle_GUIText": ref("Help/HelpPanel/Rear"), "Help4_GUIText": ref("Help/HelpPanel/Jump")}}
-    help_panel = panel("HelpPanel", "HELP_TITLE", (1120, 600), pos=(0, 30), children=rows + extra)
+    help_panel = panel("HelpPanel", "HELP_TITLE", (1120, 580), pos=(0, 45), children=rows + extra)
     help_panel["components"].append(helpers)
     root = menu_root("Help", [
         backdrop(), help_panel,
