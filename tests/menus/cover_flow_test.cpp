@@ -95,6 +95,20 @@ TEST_F(CoverFlowTest, ArrowsStepTheRowAndDoNothingAtTheEnds) {
   input.InjectKey(kv::Key::kLeft, false);
   Frames(1);
   EXPECT_EQ(flow->_current, n - 2);
+  // So does a pad's stick, and its A button taps the middle cover: level 1, open, starts.
+  input.InjectGamepadConnected(7, true);
+  for (int i = 0; i < n; ++i) {
+    input.InjectGamepadAxis(7, kv::PadAxis::kLeftX, -1.0f);
+    Frames(1);
+    input.InjectGamepadAxis(7, kv::PadAxis::kLeftX, 0.0f);
+    Frames(1);
+  }
+  EXPECT_EQ(flow->_current, 0);
+  input.InjectGamepadButton(7, kv::PadButton::kA, true);
+  Frames(1);
+  input.InjectGamepadButton(7, kv::PadButton::kA, false);
+  Frames(2);
+  EXPECT_EQ(world.scenes().active().name, "level_1");
 }
 
 TEST_F(CoverFlowTest, DraggingPastTheEndsStopsEachCoverAtItsLimit) {

@@ -79,6 +79,11 @@ TEST_F(FirstScreenTest, TheSplashEndsAtTwoAndAHalfSecondsOrTheFirstTouchAndOnlyO
     Advance(0.2);
     EXPECT_EQ(menu->shownScreen(), "main") << "the main menu follows, 0.1 s later";
   }
+  // The first visit wrote the classic menu's first-run marks, once.
+  kv::Store& store = world.store();
+  EXPECT_EQ(store.GetInt(keys::kIsFirstTimeLegacyMenu, 1), 0);
+  EXPECT_EQ(store.GetInt(keys::LegacyLevel(1), 0), 1);
+  for (int i = 2; i <= 8; ++i) EXPECT_EQ(store.GetInt(keys::LegacyLevel(i), -1), 0) << "level" << i;
   // A later visit in the same run goes straight to the menu.
   Open();
   EXPECT_NE(menu->shownScreen(), "splash");
