@@ -100,6 +100,7 @@ void RegisterLevelCovers(kv::Graphics& g, int count) {
   kv::render::TextureSettings s;
   s.wrap = kv::render::TextureWrap::Clamp;
   for (int level = 1; level <= count; ++level) {
+    if (g.HasTexture(CoverName(level))) continue;
     const CoverLook& look = kLooks[(level - 1) % std::size(kLooks)];
     const float bend = 0.35f * std::sin(level * 1.7f);
     std::vector<Seg> number;
@@ -144,6 +145,7 @@ void RegisterLevelCovers(kv::Graphics& g, int count) {
 }
 
 void RegisterLegacyArt(kv::Graphics& g) {
+  if (g.HasTexture("legacy_plate")) return;
   kv::render::TextureSettings s;
   s.wrap = kv::render::TextureWrap::Clamp;
   // Button plates: a rounded bar with a lighter top, in three strengths.

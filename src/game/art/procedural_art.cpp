@@ -1,7 +1,5 @@
 #include "game/art/procedural_art.h"
 
-#include "game/art/legacy_art.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -185,7 +183,6 @@ void RegisterProceduralArt(kv::Graphics& g) {
                       return u < 0.4f ? 0x006600u : 0xFF0000u;
                     }),
                     s);
-  RegisterLegacyArt(g);
   RegisterMenuArt(g);
 }
 

@@ -41,6 +41,8 @@ class Graphics : public Subsystem {
   render::TextureId Texture(std::string_view name);
   render::TextureId RegisterTexture(const std::string& name, const render::Image& image,
                                     const render::TextureSettings& settings = {});
+  // Whether a texture of that name was registered (files are not looked at).
+  bool HasTexture(std::string_view name) const { return textures_.find(name) != textures_.end(); }
   // Materials: registered ones, else those of assets/materials.json.
   render::MaterialId Material(std::string_view name);
   render::MaterialId RegisterMaterial(const std::string& name, const render::Material& m);

@@ -58,7 +58,10 @@ void FlowView::Awake() {
   wmult = screen.x / 480.0f;
   hmult = screen.y / 320.0f;
   const int levels = legacy::LevelCount(world());
-  if (auto* g = world().service<kv::Graphics>()) RegisterLevelCovers(*g, levels);
+  if (auto* g = world().service<kv::Graphics>()) {
+    RegisterLegacyArt(*g);
+    RegisterLevelCovers(*g, levels);
+  }
   if (Views.empty() && coverTemplate) {
     for (int k = 0; k < levels; ++k) {
       kv::GameObject* cover = world().Instantiate(coverTemplate, &transform());

@@ -214,7 +214,10 @@ void firstscreenbuttonlistner::Awake() {
   if (marker_) marker_->SetActive(false);
   levelCount_ = std::max(1, legacy::LevelCount(world()));
   Constant_Init::noOfLevels = levelCount_;
-  if (auto* g = world().service<kv::Graphics>()) RegisterLevelCovers(*g, levelCount_);
+  if (auto* g = world().service<kv::Graphics>()) {
+    RegisterLegacyArt(*g);
+    RegisterLevelCovers(*g, levelCount_);
+  }
   if (levelbuttonimage.empty())
     for (int n = 1; n <= levelCount_; ++n) levelbuttonimage.push_back(CoverName(n));
   if (PlayerCarColor_L.empty()) PlayerCarColor_L = BikePaints();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/art/legacy_art.h"
 #include "game/audio/music_player.h"
 #include "game/menus/legacy/legacy_common.h"
 #include "game/menus/legacy/legacy_texts.h"
@@ -409,6 +410,7 @@ KV_REGISTER_COMPONENT(ChangeScene)
 void SetDefaultValues::Reflect(kv::Fields<SetDefaultValues>& f) { f.Add("levelsPerArea", &SetDefaultValues::levelsPerArea); }
 
 void SetDefaultValues::Awake() {
+  if (auto* g = world().service<kv::Graphics>()) RegisterLegacyArt(*g);  // the picker's pictures
   kv::Store& store = world().store();
   if (store.GetInt(keys::kIsFirstTimePicker, keys::kIsFirstTimePickerDefault) == -1) {
     store.SetInt(keys::Area(1), 0);
