@@ -27,6 +27,7 @@ namespace kelvane {
 class LegacyButton : public kv::Component {
  public:
   void Update() override;
+  void OnDisable() override { pointer_ = -1; }  // a press under way ends with the button
   virtual void OnPress() {}
   virtual void OnRelease() {}         // released over the button
   virtual void OnReleaseOutside() {}  // released elsewhere after a press on it
