@@ -13,6 +13,7 @@ import os
 import sys
 
 import make_essential as ess
+import make_services  # noqa: E402
 
 NAVY = "#16203ae0"
 ORANGE, BLUE, PURPLE, TEAL, GREY = "#ff7a1a", "#2f80ed", "#9b5de5", "#1fa58f", "#5a6272"
@@ -84,7 +85,7 @@ def menu_root(name, children, mode=1, menu=None):
 
 
 def scene(objects):
-    return {"objects": objects}
+    return {"objects": objects + make_services.menu_objects()}
 
 
 # ---------------------------------------------------------------- main menu
@@ -136,7 +137,7 @@ def first_scene():
     ])
     title = obj("Title", rect(anchor=(0.5, 1), pivot=(0.5, 0.5), pos=(0, -95), size=(900, 130)),
                 ess.text("KELVANE", 104, True, GOLD, 4, "#000000aa"))
-    root = menu_root("Menu", [backdrop(), title, main, settings, stats], mode=1, menu={
+    root = menu_root("Menu", [backdrop(), title, main, settings, stats, make_services.menu_slot()], mode=1, menu={
         "enterScene": "AreaScene", "homePanel": ref("Menu/MainPanel"),
         "panels": [ref("Menu/SettingsPanel"), ref("Menu/StatsPanel")]})
     return scene([root])

@@ -30,13 +30,15 @@ def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), stretch=False):
                                                   "sizeDelta": list(size)}}
 
 
-# A promotion frame's size until a menu slot sets its own, pixels.
-FRAME = (300, 200)
-# Anchor places on a 1280 x 720 screen: right of the centred panels, clear
-# of the HUD's buttons and of the banner at the bottom centre.
-ANCHORS = [("MainAnchor", (1, 0), (-190, 150)), ("PauseAnchor", (1, 0.5), (-190, 0)),
-           ("WonAnchor", (1, 0.5), (-190, 0)), ("LostAnchor", (1, 0.5), (-190, 0)),
-           ("CrashAnchor", (1, 0.5), (-190, 0))]
+# A promotion's size at the canvas's anchors, pixels (a menu slot shows it at its own size).
+FRAME = (220, 150)
+SLOT = (300, 200)
+# Anchor places on a 1280 x 720 screen: right of the pause panel and of the
+# crash alert, inside the result panels right of the stars, and where the
+# main menu's slot is; all clear of the banner at the bottom centre.
+ANCHORS = [("MainAnchor", (1, 0.5), (-190, -70)), ("PauseAnchor", (1, 0.5), (-180, 0)),
+           ("WonAnchor", (0.5, 0.5), (280, 140)), ("LostAnchor", (0.5, 0.5), (280, 140)),
+           ("CrashAnchor", (1, 0.5), (-150, 0))]
 
 
 def promo_frame(i):
@@ -81,6 +83,20 @@ def app_promo_canvas():
         "children": anchors + [promo_frame(i) for i in range(3)]}
 
 
+def menu_slot():
+    """The main menu's promotion slot, right of the centred menu panel."""
+    return {"name": "PromoSlot", "components": [
+        rect(anchor=(1, 0.5), pos=(-190, -70), size=SLOT),
+        {"type": "AppPromoTransform", "fields": {
+            "canvasTemplate": {"template": "app_promo_canvas"}, "isAndroid": True, "AppID": "com.kelvane.racing",
+            "changeAdAfterSeconds": 6, "delayBetweenAdSeconds": 0, "DeletePrefs": False}}]}
+
+
+def menu_objects():
+    """Objects every menu scene holds."""
+    return [ads_loader()]
+
+
 def promo_loader():
     return {"name": "PromoLoader", "components": [
         {"type": "AppPromoCanvasLoader", "fields": {"canvasTemplate": {"template": "app_promo_canvas"}}}]}
@@ -97,7 +113,7 @@ def essential_objects():
 
 def level_objects():
     """Objects every level scene holds, so that a level started on its own has its services."""
-    return [ads_loader()]
+    return [ads_loader(), promo_loader()]
 
 
 def write(path, data):

@@ -38,11 +38,16 @@ void Place(kv::GameObject* o, const kv::Vec3& local) {
   if (o) o->transform().SetLocalPosition(local);
 }
 
-kv::Vec2 FrameSize() {
+// A slot shows promotions at its own size; the canvas's anchors at the canvas's.
+kv::Vec2 CanvasSize();
+kv::Vec2 SlotSize() {
   if (AppPromoTransform::width > 0 && AppPromoTransform::height > 0)
     return {AppPromoTransform::width, AppPromoTransform::height};
+  return CanvasSize();
+}
+kv::Vec2 CanvasSize() {
   if (AppPromoCanvas::instance) return {AppPromoCanvas::instance->frameWidth, AppPromoCanvas::instance->frameHeight};
-  return {300, 200};
+  return {220, 150};
 }
 
 bool CanvasLive() { return AppPromoCanvas::instance && AppPromoCanvas::instance->gameObject().activeInHierarchy(); }
@@ -113,17 +118,22 @@ void AppPromoCanvas::ActivatePictures(int i) {
   AppPromoFrame* fr = Frame(i);
   AppPromoButton* b = fr ? fr->button() : nullptr;
   if (!b) return;
-  for (kv::Component* c : {static_cast<kv::Component*>(b->RimagePortrait), static_cast<kv::Component*>(b->RimageLandScape),
-                           static_cast<kv::Component*>(b->RimagePortraitBackground),
-                           static_cast<kv::Component*>(b->RimageLandScapeBackground)})
-    if (c) c->gameObject().SetActive(true);
+  // The picture and background of the promotion's layout; the other pair
+  // would show as an empty panel behind it.
+  const bool portrait = b->isPortrait;
+  auto show = [](kv::Component* c, bool on) {
+    if (c) c->gameObject().SetActive(on);
+  };
+  show(b->RimagePortrait, portrait);
+  show(b->RimagePortraitBackground, portrait);
+  show(b->RimageLandScape, !portrait);
+  show(b->RimageLandScapeBackground, !portrait);
 }
 
-void AppPromoCanvas::LayOut(int i, const kv::Vec3& at) {
+void AppPromoCanvas::LayOut(int i, const kv::Vec3& at, kv::Vec2 s) {
   AppPromoFrame* fr = Frame(i);
   AppPromoButton* b = fr ? fr->button() : nullptr;
   if (!b) return;
-  const kv::Vec2 s = FrameSize();
   const float W = s.x, H = s.y, H2 = H - H / 3;
   Size(fr, W, H);
   fr->transform().SetPosition(at);
@@ -171,7 +181,7 @@ kv::Routine AppPromoCanvas::changeAD(int, double delay, kv::Transform* adTransfo
   AppPromoFrame* fr = Frame(i);
   if (fr && fr->ready() && adTransform) {
     ActivatePictures(i);
-    LayOut(i, adTransform->position());
+    LayOut(i, adTransform->position(), CanvasSize());
     if (AppPromoButton* b = fr->button()) b->IncreaseImpressionCount();
   } else if (fr && fr->button()) {
     AppPromoButton* b = fr->button();
@@ -270,7 +280,7 @@ void AppPromoTransform::adReady(int index) {
   if (index == ShowAdNumber && isAdActive && !showingAds && fr && fr->ready() && framePosition) {
     showingAds = true;
     AppPromoCanvas::ActivatePictures(index);
-    AppPromoCanvas::LayOut(index, framePosition->position());
+    AppPromoCanvas::LayOut(index, framePosition->position(), SlotSize());
     if (AppPromoButton* b = fr->button()) b->IncreaseImpressionCount();
     StartCoroutine(changeAD(ShowAdNumber, changeAdAfterSeconds));
     isAdReadyStatic = true;
@@ -298,7 +308,7 @@ kv::Routine AppPromoTransform::changeAD(int, double delay) {
   if (fr && fr->ready()) {
     AppPromoCanvas::ActivatePictures(i);
     framePosition = &transform();
-    AppPromoCanvas::LayOut(i, transform().position());
+    AppPromoCanvas::LayOut(i, transform().position(), SlotSize());
     StartCoroutine(changeAD(ShowAdNumber, changeAdAfterSeconds));
     if (AppPromoButton* b = fr->button()) b->IncreaseImpressionCount();
   } else {

@@ -41,8 +41,8 @@ class AppPromoCanvas : public kv::Component {
   kv::Transform* gameLostTransform = nullptr;
   kv::Transform* gameCrashTransform = nullptr;
   std::vector<AppPromoFrame*> appPromoFrames;  // three
-  float frameWidth = 300;   // pixels, a frame's size while no menu slot has set one
-  float frameHeight = 200;  // pixels
+  float frameWidth = 220;   // pixels, a promotion's size at the anchors
+  float frameHeight = 150;  // pixels
   bool isAdShowing = false;
 
   static inline AppPromoCanvas* instance = nullptr;  // the one live canvas, or null
@@ -68,8 +68,8 @@ class AppPromoCanvas : public kv::Component {
   }
   bool live() const { return isActiveAndEnabled(); }
 
-  // Lays frame `i` out at the world position `at` (the slot's size).
-  static void LayOut(int i, const kv::Vec3& at);
+  // Lays frame `i` out at the world position `at`, `size` pixels.
+  static void LayOut(int i, const kv::Vec3& at, kv::Vec2 size);
   static void ParkButtons(bool world);
   static void ActivatePictures(int i);
 

@@ -1,6 +1,7 @@
 #include "game/services/app_promo_helper.h"
 
 #include "game/services/app_promo_display.h"
+#include "game/state/constant_init.h"
 #include "game/state/monitor_state.h"
 
 namespace kelvane {
@@ -24,7 +25,13 @@ void AppPromoHelper::ShowWinPromoAd() {
 }
 
 void AppPromoHelper::ShowGameOverPromoAd() {
-  if (AppPromoCanvas* c = AppPromoCanvas::instance) AppPromoCanvas::ShowAdStatic(c->getLostScreenAdTransform());
+  AppPromoCanvas* c = AppPromoCanvas::instance;
+  if (!c) return;
+  // Behind the crash alert (the rider is down) the crash screen's place is free of its buttons.
+  const int s = Constant_Init::gameState;
+  const bool crashed = s == GameState::kCrashing || s == GameState::kCrashed;
+  AppPromoCanvas::ShowAdStatic(crashed && c->getCrashScreenAdTransform() ? c->getCrashScreenAdTransform()
+                                                                         : c->getLostScreenAdTransform());
 }
 
 void AppPromoHelper::OnPauseButtonClicked() {
