@@ -155,7 +155,7 @@ TEST_F(RaceScreens, RestartFromTheCrashAlertShowsTheRace) {
   auto sky = [](const kv::Color& c) { return c.b > 0.6f && c.b > c.r; };
   EXPECT_LT(Share(0, 0, 300, 720, dark), 0.3f);
   EXPECT_LT(Share(980, 0, 1280, 720, dark), 0.3f);
-  EXPECT_GT(Share(0, 120, 300, 200, sky), 0.5f) << "sky on the left";
+  EXPECT_GT(Share(290, 130, 460, 190, sky), 0.5f) << "sky on the left";
   EXPECT_GT(Share(980, 150, 1280, 200, sky), 0.5f) << "sky on the right";
 }
 

@@ -68,6 +68,13 @@ def panel(name, title, pos=(0, 0), size=(560, 380), children=(), color="#16203ae
                children=kids)
 
 
+def door(anchor_min, anchor_max, pivot, width=0):
+    """A rectangle spread between two anchors (a door, or a stripe `width` wide along its edge)."""
+    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+                                                  "pivot": list(pivot), "anchoredPosition": [0, 0],
+                                                  "sizeDelta": [width, 0]}}
+
+
 def held(color):
     """The colour a numbered button is tinted while held: its own, lightened."""
     rgb = [int(color[i:i + 2], 16) for i in (1, 3, 5)]
@@ -95,8 +102,8 @@ def hud():
         obj("PositionPanel", rect(anchor=(0, 1), pivot=(0, 1), pos=(20, -20), size=(260, 84)),
             image("#16203ac0", panel=True, border=2, radius=16, shadow=6), children=[
                 label("PositionValue", "Pos : 1 / 5", 36, True, stretch=True)]),
-        label("TimeText", "", 40, True, pos=(0, -40), size=(480, 56), anchor=(0.5, 1)),
-        label("LevelName", "Race", 26, True, "#ffcb2e", pos=(0, -86), size=(420, 34), anchor=(0.5, 1)),
+        label("TimeText", "", 40, True, pos=(0, -20), size=(480, 56), anchor=(0.5, 1)),
+        label("LevelName", "Race", 26, True, "#ffcb2e", pos=(0, -84), size=(420, 34), anchor=(0.5, 1)),
         label("LevelNum", "Level 1", 56, True, pos=(0, 170), size=(600, 80)),
         obj("OneTwoThreeGo", rect(pos=(0, -10), size=(220, 220)),
             {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "count_1"}}, active=False),
@@ -121,7 +128,8 @@ def hud():
                                                       "responseSpeed": 1000, "returnToCentreSpeed": 2000,
                                                       "heldColor": "#ff9a8a"}}, children=[
                 label("BrakeCaption", "BRAKE", 30, True, stretch=True, key="BRAKE")]),
-        obj("SpeedReadout", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 20), size=(240, 100)),
+        # Under the place, clear of the banner at the bottom and the mode's texts on the right.
+        obj("SpeedReadout", rect(anchor=(0, 1), pivot=(0, 1), pos=(20, -116), size=(260, 100)),
             image("#16203ac0", panel=True, border=2, radius=16, shadow=6),
             {"type": "SpeedReadout", "fields": {
                 "captionText": {"ref": "Overlay/GameplayInterface/SpeedReadout/SpeedCaption"},
@@ -194,7 +202,9 @@ def lose_panel():
 
 def essential():
     full = dict(stretch=True)
-    overlay = obj("Overlay", {"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortingOrder": 10}},
+    # The canvas fits the 1280 x 720 layout to any screen, on every resize.
+    overlay = obj("Overlay", {"type": "RectTransform"},
+        {"type": "Canvas", "fields": {"sortingOrder": 10, "referenceResolution": [1280, 720]}},
         {"type": "Monitor", "fields": {
             "loadingBg": {"ref": "Overlay/LoadingBg"}, "loadingText": {"ref": "Overlay/LoadingBg/LoadingText"},
             "blackBg": {"ref": "Overlay/BlackBg"}, "responseAlert": {"ref": "Overlay/ResponseAlert"},
@@ -227,10 +237,12 @@ def essential():
             lose_panel(),
             alert("ResponseAlert"),
             alert("ResponseAlert222"),
-            obj("LeftFrame", rect(anchor=(0.5, 0.5), pivot=(1, 0.5), size=(640, 720)), image("#2b2d36"),
-                children=[obj("Stripe", rect(anchor=(1, 0.5), pivot=(1, 0.5), size=(18, 720)), image("#ffcb2e"))]),
-            obj("RightFrame", rect(anchor=(0.5, 0.5), pivot=(0, 0.5), size=(640, 720)), image("#2b2d36"),
-                children=[obj("Stripe", rect(anchor=(0, 0.5), pivot=(0, 0.5), size=(18, 720)), image("#ffcb2e"))]),
+            # Each door covers its half of the screen, whatever its shape; closed,
+            # both meet at the centre.
+            obj("LeftFrame", door((0, 0), (0.5, 1), (1, 0.5)), image("#2b2d36"),
+                children=[obj("Stripe", door((1, 0), (1, 1), (1, 0.5), width=18), image("#ffcb2e"))]),
+            obj("RightFrame", door((0.5, 0), (1, 1), (0, 0.5)), image("#2b2d36"),
+                children=[obj("Stripe", door((0, 0), (0, 1), (0, 0.5), width=18), image("#ffcb2e"))]),
             obj("LoadingBg", rect(**full), image("#101726"), children=[
                 obj("LoadingText", rect(pos=(0, 0), size=(800, 80)), text("Loading...", 48, True, "#ffffff", 4, "#00000066"),
                     {"type": "AkTextUpdater", "fields": {"number": 2}})]),

@@ -92,7 +92,7 @@ def player_crash():
         {"name": "CrashSound", "components": [
             {"type": "AudioSource", "fields": {"playOnAwake": False}}, {"type": "CrashSound"}]},
         {"name": "KnockOutLabel", "components": [
-            {"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortingOrder": 5}},
+            {"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortingOrder": 5, "referenceResolution": [1280, 720]}},
             {"type": "ChangePlayerColor", "fields": {"label_knockOut": ref("KnockOutLabel/Label")}}],
          "children": [{"name": "Label", "components": [
              {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
@@ -112,7 +112,7 @@ def level_title():
                                        "alignment": 4, "shadowColor": "#000000aa"}}
     title = {"name": "Title", "components": [
         {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0.5],
-                                             "anchoredPosition": [0, 330], "sizeDelta": [600, 70]}},
+                                             "anchoredPosition": [0, 330], "sizeDelta": [420, 70]}},
         text, {"type": "GuiTextUp_Down"}]}
     return {"name": "LevelTitleCanvas", "components": [
         {"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortingOrder": 5}}], "children": [title]}
@@ -155,7 +155,7 @@ def crash_alert():
                  button("Continue", "Continue", "RESUME", 0, "#ff7a1a", "#ffa765", "onContinue"),
                  button("Home", "Home", "HOME", 210, "#9b5de5", "#bf94ee", "onHome")]}
     return {"name": "CrashAlertCanvas", "components": [
-        {"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortingOrder": 20}},
+        {"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortingOrder": 20, "referenceResolution": [1280, 720]}},
         {"type": "ButtonHandler", "fields": {"crashAlert": ref("CrashAlertCanvas/CrashAlert"),
                                              "helpText": ref("CrashAlertCanvas/CrashAlert/HelpText")}}],
         "children": [alert]}

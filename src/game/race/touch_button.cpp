@@ -46,6 +46,18 @@ void TouchButton::StartUp(bool worldScale) {
   ActualY = transform().position().y;
 }
 
+// The hit size in screen pixels now: the rectangle at the button's rest
+// scale under the current scale of what holds it (a canvas that fits the
+// screen changes it on a resize or a fullscreen switch).
+void TouchButton::FollowScreenScale() {
+  if (!rectTransform) return;
+  const kv::Transform* parent = transform().parent();
+  const kv::Vec3 above = parent ? parent->lossyScale() : kv::Vec3(1);
+  const kv::Vec2 size = rectTransform->size();
+  ActualWidth = size.x * ActualScale.x * above.x;
+  ActualHeight = size.y * ActualScale.y * above.y;
+}
+
 void TouchButton::ShowPicture(const std::string& name) {
   if (rawImage && !name.empty()) rawImage->texture = name;
 }
@@ -86,6 +98,7 @@ void TouchButton::Click(bool mouseMode) {
 void TouchButton::Track(int32_t& isSomeoneSelected) {
   kv::Input* in = input();
   if (!in) return;
+  FollowScreenScale();
   isRecting = 0;
   auto began = [&] {
     isRecting = 1;
@@ -217,6 +230,7 @@ void AkButtonListener::Update() {
   OnUpdate();
   kv::Input* in = input();
   if (!in) return;
+  FollowScreenScale();
   const kv::Vec2 p = in->mousePosition();
   const bool inside = Inside(p);
   isRecting = 0;

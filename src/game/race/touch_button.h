@@ -80,6 +80,7 @@ class TouchButton : public kv::Component {
   void Select();
   void Deselect();
   void ShowPicture(const std::string& name);
+  void FollowScreenScale();
   void ScaleTo(const kv::Vec3& target, double seconds);
   kv::Input* input() const;
   // Tinting only: set by the tinting listener.

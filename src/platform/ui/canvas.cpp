@@ -1,5 +1,6 @@
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/core/game_object.h"
@@ -11,16 +12,24 @@ namespace kv {
 
 void Canvas::Reflect(Fields<Canvas>& f) {
   f.Add("sortingOrder", &Canvas::sortingOrder).Range(-32768, 32767).Add("scaleFactor", &Canvas::scaleFactor).Range(0.01, 100);
+  f.Add("referenceResolution", &Canvas::referenceResolution);
 }
 
-Vec2 Canvas::canvasSize() const { return screen_ / (scaleFactor > 0 ? scaleFactor : 1.0f); }
+float Canvas::Scale() const {
+  float k = scaleFactor > 0 ? scaleFactor : 1.0f;
+  if (referenceResolution.x > 0 && referenceResolution.y > 0)
+    k *= std::min(screen_.x / referenceResolution.x, screen_.y / referenceResolution.y);
+  return k > 0 ? k : 1.0f;
+}
+
+Vec2 Canvas::canvasSize() const { return screen_ / Scale(); }
 
 void Canvas::Place() {
   if (Graphics* g = world().service<Graphics>()) {
     const render::Size s = g->screenSize();
     screen_ = Vec2(static_cast<float>(s.width), static_cast<float>(s.height));
   }
-  const float k = scaleFactor > 0 ? scaleFactor : 1.0f;
+  const float k = Scale();
   transform().SetLocalScale({k, k, 1});
   transform().SetPosition({screen_.x * 0.5f, screen_.y * 0.5f, 0});
 }

@@ -27,12 +27,14 @@ void Image::Reflect(Fields<Image>& f) {
 void Image::Draw(render::Renderer& r, Graphics& g) {
   const render::Rect rect = ScreenRect();
   if (shape == 1) {
+    // Corners, rim and shadow scale with the panel (a canvas that fits the screen).
+    const float k = transform().lossyScale().y;
     render::PanelStyle s;
     s.fill = color;
     s.border = borderColor;
-    s.borderWidth = borderWidth;
-    s.radius = radius;
-    s.shadowSize = shadow;
+    s.borderWidth = borderWidth * k;
+    s.radius = radius * k;
+    s.shadowSize = shadow * k;
     if (shadow <= 0) s.shadow.a = 0;
     r.DrawPanel(rect, s);
     return;
