@@ -1,5 +1,12 @@
 // kelvane: the game's entry point and command line.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -7,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/boot.h"
+#include "platform/core/scenes.h"
 #include "platform/runtime/runner.h"
 
 namespace {
@@ -23,6 +31,27 @@ std::string FindAssets(const char* argv0) {
   return KELVANE_ASSET_DIR;
 }
 
+// Seconds: a finite number of 0 or more (NaN or an infinity would never be reached).
+const CLI::Validator kSeconds(
+    [](std::string& text) -> std::string {
+      char* end = nullptr;
+      const double d = std::strtod(text.c_str(), &end);
+      if (end == text.c_str() || *end != '\0' || !std::isfinite(d) || d < 0)
+        return "must be a number of seconds, 0 or more, not " + text;
+      return {};
+    },
+    "SECONDS");
+
+// The levels of the build list: level_1, level_2, ... with none missing.
+int LevelCount(const std::string& contentRoot) {
+  std::vector<std::string> list;
+  std::string error;
+  if (!kv::Scenes::ReadBuildList(contentRoot, list, error)) return 0;  // the boot reports it
+  int n = 0;
+  while (std::find(list.begin(), list.end(), kelvane::LevelSceneName(n + 1)) != list.end()) ++n;
+  return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,11 +66,15 @@ int main(int argc, char** argv) {
   uint32_t seed = 0;
   auto* sceneOpt = app.add_option("--scene", scene, "start in this scene (by name)");
   // (with neither --scene nor --level the game opens on the main menu, "FirstScene")
-  auto* levelOpt = app.add_option("--level", level, "start racing level N (default 1)")->check(CLI::PositiveNumber);
+  auto* levelOpt = app.add_option("--level", level, "start racing level N (default 1)");
   sceneOpt->excludes(levelOpt);
-  app.add_option("--data-dir", run.dataDir, "folder for the saved progress and the log (default: the per-user data folder)");
+  auto* dataDirOpt =
+      app.add_option("--data-dir", run.dataDir, "folder for the saved progress and the log (default: the per-user data folder)");
   app.add_flag("--headless", run.headless, "run with no window, GL or audio, as fast as the machine allows");
-  auto* secondsOpt = app.add_option("--seconds", seconds, "quit after S seconds of game time")->check(CLI::NonNegativeNumber);
+  auto* secondsOpt = app.add_option("--seconds", seconds,
+                                    "quit after S seconds of unscaled game time (frame times as they pass: a pause or "
+                                    "the crash alert's frozen clock still counts, so the run always ends)")
+                         ->check(kSeconds);
   auto* seedOpt = app.add_option("--seed", seed, "fix every random draw");
   auto* autoplayOpt =
       app.add_flag("--autoplay", boot.autoplay, "the autopilot rides; with --headless, print the race's result line and quit");
@@ -51,7 +84,9 @@ int main(int argc, char** argv) {
       ->needs(autoplayOpt)
       ->excludes(sceneOpt)
       ->excludes(levelOpt);
-  app.add_option("--record", run.record, "write the race's rider input to FILE when the run ends");
+  app.add_option("--record", run.record,
+                 "write the race's rider input to FILE when the run ends (written whole or not at all; exit 1 with a "
+                 "message if it cannot be)");
   app.add_option("--replay", run.replay, "ride the rider input recorded in FILE (run it --headless with the same --seed)");
   app.add_option("--assets", run.contentRoot, "content folder (default: found beside the game)");
   bool windowed = false;
@@ -66,7 +101,8 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", run.screenshot, "write a PNG of the frame at --at seconds of game time, then quit");
   app.add_option("--frame-times", run.frameTimes,
                  "write the steady clock (nanoseconds) of every presented frame to FILE, one a line");
-  app.add_option("--at", run.screenshotAt, "game time of the screenshot, seconds (default 0)")->check(CLI::NonNegativeNumber);
+  app.add_option("--at", run.screenshotAt, "game time of the screenshot, seconds (default 0)")
+      ->check(kSeconds);
 
   std::string promoService, analyticsUrl;
   app.add_option("--promo-service", promoService,
@@ -87,6 +123,25 @@ int main(int argc, char** argv) {
     return kv::kExitUsage;
   }
 
+  auto usage = [&](const std::string& message) {
+    std::cerr << "kelvane: " << message << "\n\n" << app.help();
+    return kv::kExitUsage;
+  };
+  if (*dataDirOpt && run.dataDir.empty()) return usage("--data-dir wants a folder, not an empty name");
+  if (!run.record.empty()) {
+    // Found out now, not after the whole race.
+    const std::filesystem::path target(run.record);
+    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+    std::error_code ec;
+    const char* why = nullptr;
+    if (!std::filesystem::is_directory(dir, ec)) why = "no such folder";
+    else if (std::filesystem::is_directory(target, ec)) why = "it is a folder";
+    else if (access(dir.c_str(), W_OK) != 0) why = std::strerror(errno);
+    if (why) {
+      std::cerr << "kelvane: --record: cannot write " << run.record << ": " << why << "\n";
+      return kv::kExitFailure;
+    }
+  }
   if (!size.empty()) {
     int w = 0, h = 0;
     char x = 0;
@@ -109,6 +164,12 @@ int main(int argc, char** argv) {
   if (!promoService.empty()) run.settings["promotionService"] = promoService;
   if (!analyticsUrl.empty()) run.settings["analyticsCollector"] = analyticsUrl;
   if (run.contentRoot.empty()) run.contentRoot = FindAssets(argv[0]);
+  if (*levelOpt) {
+    const int levels = LevelCount(run.contentRoot);
+    if (levels > 0 && (level < 1 || level > levels))
+      return usage("--level must be 1 to " + std::to_string(levels) + ", not " + std::to_string(level));
+    if (levels == 0 && level < 1) return usage("--level must be 1 or more, not " + std::to_string(level));
+  }
   if (*secondsOpt) run.seconds = seconds;
   if (*seedOpt) run.seed = seed;
   // With neither --scene nor --level the game opens on the main menu; an

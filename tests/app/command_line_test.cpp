@@ -1,7 +1,13 @@
 // The command line contract: exit codes and the headless runner.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,6 +56,24 @@ TEST(CommandLine, ExitCodes) {
       {"--headless --seconds 1 " + data, 0, ""},
       {"--headless --seconds 0.5 --seed 7 --scene Essential " + data, 0, ""},
       {"--headless --seconds 1 --scene NoSuchScene " + data, 3, "NoSuchScene"},
+      // Numbers that could never be reached, and ranges as people write them.
+      {"--headless --seconds NaN " + data, 2, "--seconds: must be a number of seconds, 0 or more, not NaN"},
+      {"--headless --seconds inf " + data, 2, "not inf"},
+      {"--headless --seconds -1 " + data, 2, "not -1"},
+      {"--offscreen --screenshot x.png --at nan " + data, 2, "--at: must be a number of seconds"},
+      {"--offscreen --screenshot x.png --at 1e999 " + data, 2, "--at: must be a number of seconds"},
+      {"--headless --level 0 " + data, 2, "--level must be 1 to 6, not 0"},
+      {"--headless --level 7 " + data, 2, "--level must be 1 to 6, not 7"},
+      {"--headless --level -3 " + data, 2, "--level must be 1 to 6, not -3"},
+      {"--headless --seconds 1 --data-dir ''", 2, "--data-dir wants a folder, not an empty name"},
+      // A recording that cannot be written says so before the race.
+      {"--headless --seconds 1 --record /no/such/folder/r.replay " + data, 1,
+       "--record: cannot write /no/such/folder/r.replay: no such folder"},
+      {"--headless --seconds 1 --record / " + data, 1, "it is a folder"},
+      {"--headless --replay /dev/zero " + data, 1, "line 1 is longer than 64 characters"},
+      // Without the autopilot the bike meets a wall and the crash alert stops
+      // the game clock; the seconds still run out.
+      {"--headless --level 1 --seconds 60 " + data, 0, ""},
   };
   for (const Case& c : cases) {
     const ProcessRun r = Kelvane(c.args);
@@ -145,6 +169,72 @@ TEST(Replay, ARecordedRaceReplaysToTheSameHash) {
   EXPECT_EQ(HashLine(recorded.out), HashLine(replayed.out));
   const ProcessRun broken = Kelvane("--headless --level 2 --replay " + dir + "/missing --data-dir " + dir + "/c");
   EXPECT_NE(broken.status, 0);
+}
+
+}  // namespace
+}  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+// SIGTERM and SIGINT end every mode cleanly: the store keeps what the run
+// wrote and the run exits 0 (asked to quit) or 130 (interrupted).
+TEST(CommandLine, StopSignalsEndEveryModeCleanly) {
+  struct Case {
+    const char* mode;
+    int signal;
+    int status;
+  } cases[] = {
+      {"--headless", SIGTERM, 0}, {"--headless", SIGINT, 130},   {"--offscreen", SIGTERM, 0},
+      {"--offscreen", SIGINT, 130}, {"--windowed", SIGTERM, 0}, {"--windowed", SIGINT, 130},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + strsignal(c.signal));
+    const std::string data = MakeTempDir("signal");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(KELVANE_BINARY, KELVANE_BINARY, c.mode, "--level", "1", "--data-dir", data.c_str(), nullptr);
+      _exit(127);
+    }
+    // Let it reach the race (the level start saves "SelectedLevel").
+    const std::string db = data + "/kelvane.db";
+    for (int i = 0; i < 200 && !std::filesystem::exists(data + "/kelvane.log"); ++i) usleep(20000);
+    usleep(1500000);
+    ASSERT_EQ(kill(pid, c.signal), 0);
+    int status = 0;
+    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(20000);
+    if (waitpid(pid, &status, WNOHANG) == 0 && !WIFEXITED(status) && !WIFSIGNALED(status)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "still running 6 s after the signal";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    // Closed cleanly: the WAL was checkpointed and removed with the store.
+    EXPECT_TRUE(std::filesystem::exists(db));
+    EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
+  }
+}
+
+// A recording is written whole under its name or not at all.
+TEST(CommandLine, ARecordingIsWrittenWholeUnderItsName) {
+  const std::string dir = MakeTempDir("record");
+  const std::string file = dir + "/race.replay";
+  const ProcessRun r = Kelvane("--headless --level 1 --seconds 3 --seed 2 --record " + file + " --data-dir " + dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::ifstream in(file);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header, "kelvane-replay 1");
+  size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  EXPECT_GT(lines, 250u);  // a step a hundredth of a second
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -470,29 +470,36 @@ TemplateRef Scenes::FindCachedTemplate(std::string_view name) const {
 
 void Scenes::CacheTemplate(const std::string& name, TemplateRef t) { templateCache_[name] = std::move(t); }
 
-bool Scenes::SetContentRoot(std::string root) {
-  root_ = std::move(root);
-  sceneCache_.clear();
-  templateCache_.clear();
-  buildList_.clear();
-  const std::string file = root_ + "/scenes/build.json";
+bool Scenes::ReadBuildList(const std::string& root, std::vector<std::string>& list, std::string& error) {
+  list.clear();
+  const std::string file = root + "/scenes/build.json";
   try {
     Json j = ParseJson(file);
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
       throw ContentError{file + ": the build list is an object with a list \"scenes\" of scene names"};
     for (auto& s : j["scenes"]) {
       if (!s.is_string()) throw ContentError{file + ": every entry of \"scenes\" must be a scene name"};
-      buildList_.push_back(s.get<std::string>());
+      list.push_back(s.get<std::string>());
     }
-    if (buildList_.empty()) throw ContentError{file + ": the build list names no scene"};
+    if (list.empty()) throw ContentError{file + ": the build list names no scene"};
     return true;
   } catch (const ContentError& e) {
-    Fail(e.message);
-    return false;
+    error = e.message;
   } catch (const std::exception& e) {
-    Fail(ContentExceptionText(file, e));
-    return false;
+    error = ContentExceptionText(file, e);
   }
+  list.clear();
+  return false;
+}
+
+bool Scenes::SetContentRoot(std::string root) {
+  root_ = std::move(root);
+  sceneCache_.clear();
+  templateCache_.clear();
+  std::string error;
+  if (ReadBuildList(root_, buildList_, error)) return true;
+  Fail(error);
+  return false;
 }
 
 }  // namespace kv

@@ -34,6 +34,9 @@ class Scenes {
   // The content folder (holding scenes/ and templates/). Reads scenes/build.json.
   // Returns false (with lastError) if the build list is missing or broken.
   bool SetContentRoot(std::string root);
+  // Reads the build list of a content folder alone (no world needed); false
+  // with the one-line `error` when it is missing or broken.
+  static bool ReadBuildList(const std::string& root, std::vector<std::string>& list, std::string& error);
   const std::string& contentRoot() const { return root_; }
   const std::vector<std::string>& buildList() const { return buildList_; }
   int BuildIndexOf(std::string_view name) const;

@@ -114,7 +114,11 @@ bool ReplayPlayer::Load(const std::string& path) {
   std::string text;
   char chunk[1 << 16];
   size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= kMaxReplayBytes) text.append(chunk, got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= kMaxReplayBytes) {
+    text.append(chunk, got);
+    // No header line in sight: no need to read on to know it is no replay.
+    if (text.size() > kMaxReplayLine + 1 && text.find('\n') > kMaxReplayLine + 1) break;
+  }
   const bool readError = std::ferror(f) != 0;
   std::fclose(f);
   if (readError) {

@@ -3,6 +3,9 @@
 #include "platform/runtime/open_url.h"
 
 #include <SDL.h>
+#include <signal.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,23 @@
 #include "platform/store/data_dir.h"
 
 namespace kv {
+
+namespace {
+volatile std::sig_atomic_t gStopSignal = 0;
+extern "C" void OnStopSignal(int sig) { gStopSignal = sig; }
+}  // namespace
+
+void InstallStopSignals() {
+  // SDL would turn them into a quit event that only a pumped window sees.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+int StopSignal() { return gStopSignal; }
 
 Runner::Runner(RunOptions options) : options_(std::move(options)), world_(std::make_unique<World>()) {}
 
@@ -119,6 +139,7 @@ bool Runner::StartServices() {
 }
 
 int Runner::Boot() {
+  InstallStopSignals();
   if (options_.dataDir.empty()) options_.dataDir = DefaultDataDir();
   std::error_code ec;
   if (!options_.dataDir.empty()) std::filesystem::create_directories(options_.dataDir, ec);
@@ -183,12 +204,22 @@ int Runner::Run() {
   const bool paced = !options_.headless && !options_.offscreen;
   const double frame = paced ? 1.0 / 60.0 : options_.headlessFrameTime;
   auto last = Clock::now();
+  double elapsed = 0;  // unscaled game time: frame times, whatever the time scale
+  bool clockStopped = false;
   for (;;) {
-    if (options_.seconds && world_->time().time + 1e-9 >= *options_.seconds) break;
+    if (StopSignal()) break;
+    if (options_.seconds && elapsed + 1e-9 >= *options_.seconds) break;
     if (world_->quitRequested()) break;
     if (!options_.screenshot.empty() && (graphics_->screenshotTaken() || graphics_->screenshotFailed()) &&
         !options_.seconds)
       break;  // a screenshot run ends once the picture is written
+    if (!options_.screenshot.empty() && !options_.seconds && elapsed > options_.screenshotAt + 60) {
+      // A paused or frozen game never reaches a later --at of game time.
+      Log("screenshot: the game clock stood at " + std::to_string(world_->time().time) + " s after a minute, short of --at " +
+          std::to_string(options_.screenshotAt) + " s");
+      clockStopped = true;
+      break;
+    }
     PumpEvents();
     double dt = frame;
     if (paced) {
@@ -198,6 +229,7 @@ int Runner::Run() {
       last = now;
     }
     world_->Frame(dt);
+    elapsed += dt;
     if (!world_->contentError().empty()) return kExitContent;  // a scene loaded during the frame was broken
     if (!options_.frameTimes.empty()) {
       if (const int64_t t = graphics_->renderer().Stats().presentedNs) presented_.push_back(t);
@@ -213,7 +245,8 @@ int Runner::Run() {
     std::printf("transforms hash: %016llx\n", static_cast<unsigned long long>(TransformsHash(*world_)));
     std::fflush(stdout);
   }
-  if (!options_.screenshot.empty() && !graphics_->screenshotTaken()) return kExitFailure;
+  if (StopSignal()) return StopSignal() == SIGINT ? kExitInterrupted : kExitOk;
+  if (clockStopped || (!options_.screenshot.empty() && !graphics_->screenshotTaken())) return kExitFailure;
   return kExitOk;
 }
 

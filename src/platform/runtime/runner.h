@@ -30,7 +30,8 @@ struct RunOptions {
   std::string startScene;            // scene to load first; empty = build index 0
   std::string dataDir;               // per-user folder for the store and log; empty = the default
   bool headless = false;             // no window, GL or audio; frames as fast as the machine allows
-  std::optional<double> seconds;     // quit after this many seconds of game time
+  std::optional<double> seconds;     // quit after this many seconds of unscaled game time (the sum of frame
+                                     // times: a pause or the crash alert's frozen clock still counts)
   std::optional<uint32_t> seed;      // fixes every random draw
   double headlessFrameTime = 0.01;   // seconds of real time one headless frame stands for
   bool offscreen = false;            // render with no window (GL on the offscreen driver)
@@ -48,7 +49,14 @@ struct RunOptions {
   std::string frameTimes;            // write the steady clock (ns) of every presented frame here, one a line
 };
 
-enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitContent = 3 };
+enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitContent = 3, kExitInterrupted = 130 };
+
+// SIGINT and SIGTERM end a run cleanly in every mode: the frame in progress
+// finishes, the store and the log are flushed as on a normal quit. The run
+// then exits 130 after SIGINT (Ctrl+C), 0 after SIGTERM (asked to quit).
+void InstallStopSignals();
+// The signal that asked the run to stop, 0 if none.
+int StopSignal();
 
 class Runner {
  public:
