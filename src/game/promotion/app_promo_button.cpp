@@ -257,7 +257,11 @@ void AppPromoButton::GetTexture(const std::string& URL, int PromoAppDetailsIndex
 kv::Routine AppPromoButton::FetchPicture(std::string url, int) {
   const uint64_t mine = ++pictureRequest_;
   const auto r = co_await Fetch(world(), url, kPictureCap, 2 * Timeout());
-  if (!r.ok || mine != pictureRequest_) co_return;
+  if (mine != pictureRequest_) co_return;
+  if (!r.ok) {
+    chainEnded_ = true;
+    co_return;
+  }
   SetActive(RimagePortrait, true);
   SetActive(RimageLandScape, true);
   SetActive(RimagePortraitBackground, true);

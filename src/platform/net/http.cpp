@@ -140,7 +140,6 @@ uint64_t Http::Send(HttpRequest request, Done done) {
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(e, CURLOPT_USERAGENT, "kelvane");
   if (getenv("KV_CURL_VERBOSE")) curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
-  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // what curl can decode; the cap counts decoded bytes
   if (request.method == "POST") {
     t->postBody = std::move(request.body);
     curl_easy_setopt(e, CURLOPT_POST, 1L);
