@@ -15,7 +15,7 @@ namespace {
 using Rgba = std::array<float, 4>;
 
 // An image from a colour function of (x, y) in -1..1 (y up; x scaled by the aspect).
-kv::render::Image Paint(int w, int h, const std::function<Rgba(float, float)>& f) {
+kv::render::Image PaintNow(int w, int h, const std::function<Rgba(float, float)>& f) {
   kv::render::Image img;
   img.width = w;
   img.height = h;
@@ -29,6 +29,11 @@ kv::render::Image Paint(int w, int h, const std::function<Rgba(float, float)>& f
       for (int i = 0; i < 4; ++i) o[i] = static_cast<uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255 + 0.5f);
     }
   return img;
+}
+
+// Painted when the texture is first looked up.
+std::function<kv::render::Image()> Paint(int w, int h, std::function<Rgba(float, float)> f) {
+  return [w, h, f = std::move(f)] { return PaintNow(w, h, f); };
 }
 
 float Cover(float d, float px) { return std::clamp(0.5f - d / px, 0.0f, 1.0f); }  // d < 0 inside
@@ -111,7 +116,7 @@ void RegisterLevelCovers(kv::Graphics& g, int count) {
       auto d = Digit(digits[i] - '0', ox, 0.28f, size);
       number.insert(number.end(), d.begin(), d.end());
     }
-    kv::render::Image img = Paint(160, 160, [&](float x, float y) {
+    kv::render::Image img = PaintNow(160, 160, [&](float x, float y) {
       const float frame = RoundRect(x, y, 0.96f, 0.96f, 0.12f);
       if (frame > 0.02f) return Rgba{0, 0, 0, 0};
       Rgba c = y > -0.25f ? Mix(Hex(look.skyBottom), Hex(look.skyTop), (y + 0.25f) / 1.25f) : Hex(look.ground);

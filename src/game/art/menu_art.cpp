@@ -32,7 +32,7 @@ Rgba Over(const Rgba& under, const Rgba& top, float t) {
 }
 
 // An image from a colour function of (u, v) in 0..1, v up; `px` is one pixel in u.
-kv::render::Image Paint(int w, int h, const std::function<Rgba(float, float, float)>& at) {
+kv::render::Image PaintNow(int w, int h, const std::function<Rgba(float, float, float)>& at) {
   kv::render::Image img;
   img.width = w;
   img.height = h;
@@ -48,6 +48,11 @@ kv::render::Image Paint(int w, int h, const std::function<Rgba(float, float, flo
       o[3] = static_cast<uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255 + 0.5f);
     }
   return img;
+}
+
+// Painted when the texture is first looked up.
+std::function<kv::render::Image()> Paint(int w, int h, std::function<Rgba(float, float, float)> f) {
+  return [w, h, f = std::move(f)] { return PaintNow(w, h, f); };
 }
 
 // Coverage of a signed distance (< 0 inside), soft over `px`.

@@ -15,7 +15,7 @@ namespace {
 constexpr int kSize = 128;  // pixels per side
 
 // Fills an image from a coverage function of (x, y) in -1..1, y up.
-kv::render::Image Draw(const std::function<float(float, float)>& coverage) {
+kv::render::Image DrawNow(const std::function<float(float, float)>& coverage) {
   kv::render::Image img;
   img.width = img.height = kSize;
   img.rgba.assign(static_cast<size_t>(kSize) * kSize * 4, 255);
@@ -27,6 +27,11 @@ kv::render::Image Draw(const std::function<float(float, float)>& coverage) {
       img.rgba[(static_cast<size_t>(py) * kSize + px) * 4 + 3] = static_cast<uint8_t>(a * 255 + 0.5f);
     }
   return img;
+}
+
+// Painted when the texture is first looked up.
+std::function<kv::render::Image()> Draw(std::function<float(float, float)> coverage) {
+  return [coverage = std::move(coverage)] { return DrawNow(coverage); };
 }
 
 // Soft edge: 1 inside, 0 outside, over about one pixel, from a signed distance (<0 inside).
@@ -78,7 +83,7 @@ float Arc(float x, float y, float cx, float cy, float r, float from, float to) {
 }
 
 // A flag: horizontal (rows) or vertical (columns) bands, or a Nordic cross.
-kv::render::Image Flag(const std::function<uint32_t(float, float)>& colourAt) {
+kv::render::Image FlagNow(const std::function<uint32_t(float, float)>& colourAt) {
   kv::render::Image img;
   img.width = kSize;
   img.height = kSize * 2 / 3;
@@ -90,6 +95,10 @@ kv::render::Image Flag(const std::function<uint32_t(float, float)>& colourAt) {
       o[0] = static_cast<uint8_t>(c >> 16), o[1] = static_cast<uint8_t>(c >> 8), o[2] = static_cast<uint8_t>(c), o[3] = 255;
     }
   return img;
+}
+
+std::function<kv::render::Image()> Flag(std::function<uint32_t(float, float)> colourAt) {
+  return [colourAt = std::move(colourAt)] { return FlagNow(colourAt); };
 }
 
 }  // namespace
@@ -122,24 +131,24 @@ void RegisterProceduralArt(kv::Graphics& g) {
   // The start countdown's pictures: 1, 2, 3 and GO, white, tinted by the HUD.
   constexpr float kPi = 3.14159265f;
   const float w = 0.11f;  // half stroke width
-  g.RegisterTexture("count_1", Draw([&](float x, float y) {
+  g.RegisterTexture("count_1", Draw([=](float x, float y) {
                       return Edge(Strokes(x, y, {{0.05f, 0.75f, 0.05f, -0.75f}, {-0.25f, 0.5f, 0.05f, 0.75f},
                                                  {-0.25f, -0.75f, 0.35f, -0.75f}}, w));
                     }),
                     s);
-  g.RegisterTexture("count_2", Draw([&](float x, float y) {
+  g.RegisterTexture("count_2", Draw([=](float x, float y) {
                       const float top = Arc(x, y, 0, 0.38f, 0.37f, -0.55f, kPi);
                       const float rest = Strokes(x, y, {{0.3f, 0.17f, -0.4f, -0.75f}, {-0.4f, -0.75f, 0.42f, -0.75f}}, 0);
                       return Edge(std::min(top, rest) - w);
                     }),
                     s);
-  g.RegisterTexture("count_3", Draw([&](float x, float y) {
+  g.RegisterTexture("count_3", Draw([=](float x, float y) {
                       const float up = Arc(x, y, 0, 0.38f, 0.35f, -kPi * 0.5f, kPi * 0.9f);
                       const float down = Arc(x, y, 0, -0.37f, 0.38f, -kPi * 0.9f, kPi * 0.5f);
                       return Edge(std::min(up, down) - w);
                     }),
                     s);
-  g.RegisterTexture("count_go", Draw([&](float x, float y) {
+  g.RegisterTexture("count_go", Draw([=](float x, float y) {
                       const float gee = std::min(Arc(x, y, -0.45f, 0, 0.38f, kPi * 0.25f, kPi * 2.0f),
                                                  Strokes(x, y, {{-0.45f, 0, -0.08f, 0}}, 0));
                       const float oh = std::abs(std::sqrt((x - 0.48f) * (x - 0.48f) + y * y) - 0.36f);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <optional>
 
 #include "platform/audio/components.h"
@@ -13,9 +14,10 @@
 namespace kv {
 namespace {
 
-// The synthesized sounds, made once per process: every device plays the same data.
-std::map<std::string, audio::Clip, std::less<>>& SynthCache() {
-  static std::map<std::string, audio::Clip, std::less<>> cache;
+// The synthesized sounds, made once per process: every device plays the
+// same data. A sound being made on a background thread is a future here.
+std::map<std::string, std::shared_future<audio::Clip>, std::less<>>& SynthCache() {
+  static std::map<std::string, std::shared_future<audio::Clip>, std::less<>> cache;
   return cache;
 }
 
@@ -35,21 +37,26 @@ std::map<std::string, audio::Clip, std::less<>>& SilentCache() {
   return cache;
 }
 
-// The synthesized clip of that name, made now if it is not yet; null if no sound has that name.
+// The synthesized clip of that name, made now if it is not yet (or waited
+// for, if a background thread is making it); null if no sound has that name.
 audio::Clip SynthClip(std::string_view name, bool silent) {
-  auto& cache = silent ? SilentCache() : SynthCache();
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  if (silent) {
+    auto& cache = SilentCache();
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    const std::optional<audio::synth::Sound> sound = SynthSound(name);
+    if (!sound) return {};
+    const audio::synth::Shape shape = audio::synth::ShapeOf(*sound);
+    audio::Clip clip = audio::Clip::Silent(shape.frames, shape.channels, audio::synth::kSampleRate, std::string(name));
+    cache.emplace(std::string(name), clip);
+    return clip;
+  }
+  auto& cache = SynthCache();
+  if (auto it = cache.find(name); it != cache.end()) return it->second.get();
   const std::optional<audio::synth::Sound> sound = SynthSound(name);
   if (!sound) return {};
-  audio::Clip clip;
-  if (silent) {
-    const audio::synth::Shape shape = audio::synth::ShapeOf(*sound);
-    clip = audio::Clip::Silent(shape.frames, shape.channels, audio::synth::kSampleRate, std::string(name));
-  } else {
-    clip = ToClip(audio::synth::Generate(*sound), name);
-  }
-  cache.emplace(std::string(name), clip);
-  return clip;
+  std::promise<audio::Clip> made;
+  made.set_value(ToClip(audio::synth::Generate(*sound), name));
+  return cache.emplace(std::string(name), made.get_future().share()).first->second.get();
 }
 
 }  // namespace
@@ -73,11 +80,12 @@ AudioSystem::~AudioSystem() {
 
 void AudioSystem::GenerateAll() {
   auto& cache = SynthCache();
-  if (cache.size() == audio::synth::kAllSounds.size()) return;
-  const auto all = audio::synth::GenerateAll();
-  for (size_t i = 0; i < all.size(); ++i) {
-    const std::string_view name = audio::synth::Name(audio::synth::kAllSounds[i]);
-    if (!cache.contains(name)) cache.emplace(std::string(name), ToClip(all[i], name));
+  for (const audio::synth::Sound sound : audio::synth::kAllSounds) {
+    const std::string name(audio::synth::Name(sound));
+    if (cache.contains(name)) continue;
+    cache.emplace(name, std::async(std::launch::async, [sound, name] {
+                          return ToClip(audio::synth::Generate(sound), name);
+                        }).share());
   }
 }
 

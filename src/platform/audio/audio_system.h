@@ -5,8 +5,8 @@
 // find it with world().service<kv::AudioSystem>().
 //
 // Clip names: the synthesized sounds by their synth names ("engine_loop",
-// "skid_loop", "crash", ...; made once per process, at first use or all at
-// once with GenerateAll), then clips registered from code, then the files
+// "skid_loop", "crash", ...; made once per process, at first use or ahead
+// of it on background threads with GenerateAll), then clips registered from code, then the files
 // <content root>/audio/<name>.wav or .ogg. An unknown name gives a null clip
 // (it plays nothing) and one log line.
 #pragma once
@@ -59,8 +59,10 @@ class AudioSystem : public Subsystem {
   audio::Clip FindClip(std::string_view name);
   // Makes a clip findable by name (code-built sounds); replaces one of the same name.
   void RegisterClip(const std::string& name, const audio::Clip& clip);
-  // Makes every synthesized sound now, on parallel threads (start-up), rather
-  // than each at its first use. Shared by every audio system of the process.
+  // Starts making every synthesized sound not made yet on background threads
+  // and returns at once; a clip asked for meanwhile waits only for its own
+  // sound. Shared by every audio system of the process. The game calls it
+  // once its first frame is up, so start-up makes only what that frame plays.
   static void GenerateAll();
 
   void SetMasterVolume(float volume);

@@ -59,20 +59,32 @@ render::MeshId Graphics::RegisterMesh(const std::string& name, const render::Mes
 render::TextureId Graphics::Texture(std::string_view name) {
   if (name.empty()) return {};
   if (auto it = textures_.find(name); it != textures_.end()) return it->second;
-  const std::string path = contentRoot_ + "/textures/" + std::string(name) + ".png";
   render::TextureId id;
-  if (std::filesystem::exists(path)) id = renderer_->LoadTexture(path);
-  else Log("no texture named '" + std::string(name) + "'");
+  if (auto p = painted_.find(name); p != painted_.end()) {
+    const auto [paint, settings] = std::move(p->second);
+    painted_.erase(p);
+    id = renderer_->CreateTexture(paint(), settings);
+  } else {
+    const std::string path = contentRoot_ + "/textures/" + std::string(name) + ".png";
+    if (std::filesystem::exists(path)) id = renderer_->LoadTexture(path);
+    else Log("no texture named '" + std::string(name) + "'");
+  }
   textures_.emplace(std::string(name), id);
   return id;
 }
 
-render::TextureId Graphics::RegisterTexture(const std::string& name, const render::Image& image,
-                                            const render::TextureSettings& settings) {
-  if (auto it = textures_.find(name); it != textures_.end() && it->second) renderer_->DestroyTexture(it->second);
-  render::TextureId id = renderer_->CreateTexture(image, settings);
-  textures_[name] = id;
-  return id;
+void Graphics::RegisterTexture(const std::string& name, render::Image image, const render::TextureSettings& settings) {
+  auto held = std::make_shared<render::Image>(std::move(image));
+  RegisterTexture(name, [held] { return std::move(*held); }, settings);
+}
+
+void Graphics::RegisterTexture(const std::string& name, std::function<render::Image()> paint,
+                               const render::TextureSettings& settings) {
+  if (auto it = textures_.find(name); it != textures_.end()) {
+    if (it->second) renderer_->DestroyTexture(it->second);
+    textures_.erase(it);
+  }
+  painted_[name] = {std::move(paint), settings};
 }
 
 render::MaterialId Graphics::RegisterMaterial(const std::string& name, const render::Material& m) {

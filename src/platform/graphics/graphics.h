@@ -39,10 +39,16 @@ class Graphics : public Subsystem {
   render::MeshId RegisterMesh(const std::string& name, const render::MeshData& data);
   // Textures: registered ones, else assets/textures/NAME.png.
   render::TextureId Texture(std::string_view name);
-  render::TextureId RegisterTexture(const std::string& name, const render::Image& image,
-                                    const render::TextureSettings& settings = {});
+  // A painted texture under `name`; it goes to the GPU when first looked up
+  // (art a scene never shows costs no upload at start-up).
+  void RegisterTexture(const std::string& name, render::Image image, const render::TextureSettings& settings = {});
+  // The same, painted only when first looked up: `paint` must own what it reads.
+  void RegisterTexture(const std::string& name, std::function<render::Image()> paint,
+                       const render::TextureSettings& settings = {});
   // Whether a texture of that name was registered (files are not looked at).
-  bool HasTexture(std::string_view name) const { return textures_.find(name) != textures_.end(); }
+  bool HasTexture(std::string_view name) const {
+    return textures_.find(name) != textures_.end() || painted_.find(name) != painted_.end();
+  }
   // Materials: registered ones, else those of assets/materials.json.
   render::MaterialId Material(std::string_view name);
   render::MaterialId RegisterMaterial(const std::string& name, const render::Material& m);
@@ -75,6 +81,8 @@ class Graphics : public Subsystem {
   std::string contentRoot_;
   std::map<std::string, render::MeshId, std::less<>> meshes_;
   std::map<std::string, render::TextureId, std::less<>> textures_;
+  std::map<std::string, std::pair<std::function<render::Image()>, render::TextureSettings>, std::less<>>
+      painted_;  // not yet painted or uploaded
   std::map<std::string, render::MaterialId, std::less<>> materials_;
   bool libraryLoaded_ = false;
   std::vector<std::function<void(render::Renderer&)>> overlays_;

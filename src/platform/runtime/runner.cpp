@@ -117,7 +117,6 @@ bool Runner::StartServices() {
   audio.backend = options_.headless ? audio::Backend::Null : audio::Backend::Auto;
   audio.contentRoot = options_.contentRoot;
   audio_ = std::make_unique<AudioSystem>(audio);
-  if (!options_.headless) AudioSystem::GenerateAll();  // every synthesized sound, before the first scene
   const render::Size size = graphics_->screenSize();
   input_->SetScreenSize(size.width, size.height);
   world_->AddSubsystem(input_.get());
@@ -231,6 +230,11 @@ int Runner::Run() {
     world_->Frame(dt);
     elapsed += dt;
     if (!world_->contentError().empty()) return kExitContent;  // a scene loaded during the frame was broken
+    if (!soundsStarted_ && !options_.headless) {
+      // The first frame made what it plays; the rest is made in the background.
+      AudioSystem::GenerateAll();
+      soundsStarted_ = true;
+    }
     if (!options_.frameTimes.empty()) {
       if (const int64_t t = graphics_->renderer().Stats().presentedNs) presented_.push_back(t);
     }
