@@ -126,7 +126,7 @@ def first_scene():
         button("Back", "BACK", (-170, -180), panel_button("Menu/MainPanel", "Menu/SettingsPanel"), size=(300, 68),
                color=PURPLE, fs=30),
         button("ClassicMenu", "CLASSIC_MENU", (170, -180), scene_button("FirstScreen"), size=(300, 68),
-               color=TEAL, fs=30),
+               color=TEAL, fs=26),
     ])
     stats = panel("StatsPanel", "TOTAL_STATISTICS", (760, 480), pos=(0, -62), active=False, children=[
         *[obj("Total%d" % i, rect(pos=(0, 120 - 55 * (i - 1)), size=(680, 50)),
