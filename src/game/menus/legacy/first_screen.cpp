@@ -9,6 +9,7 @@
 #include "game/menus/legacy/legacy_buttons.h"
 #include "game/menus/legacy/legacy_common.h"
 #include "game/menus/legacy/legacy_texts.h"
+#include "game/menus/legacy/pad_focus.h"
 #include "game/state/constant_init.h"
 #include "game/state/keys.h"
 #include "game/state/monitor_state.h"
@@ -662,31 +663,7 @@ void firstscreenbuttonlistner::Keys() {
     const kv::render::Rect r = o->GetComponent<kv::GuiTexture>()->ScreenRect(size);
     return kv::Vec2(r.x + r.w / 2, r.y + r.h / 2);
   };
-  const float h = in->GetAxisRaw("Horizontal"), v = in->GetAxisRaw("Vertical");
-  kv::Vec2 dir(0, 0);
-  if (h > 0.5f && lastH_ <= 0.5f) dir = {1, 0};
-  if (h < -0.5f && lastH_ >= -0.5f) dir = {-1, 0};
-  if (v > 0.5f && lastV_ <= 0.5f) dir = {0, 1};
-  if (v < -0.5f && lastV_ >= -0.5f) dir = {0, -1};
-  lastH_ = h, lastV_ = v;
-  if (dir != kv::Vec2(0, 0) && !buttons.empty()) {
-    if (!focused_) {
-      focused_ = buttons.front();
-    } else {
-      const kv::Vec2 from = centre(focused_);
-      kv::GameObject* best = nullptr;
-      float bestScore = 1e30f;
-      for (kv::GameObject* b : buttons) {
-        if (b == focused_) continue;
-        const kv::Vec2 d = centre(b) - from;
-        const float along = glm::dot(d, dir);
-        if (along <= 1) continue;
-        const float score = along + 2.5f * std::abs(d.x * dir.y - d.y * dir.x);
-        if (score < bestScore) bestScore = score, best = b;
-      }
-      if (best) focused_ = best;
-    }
-  }
+  focused_ = StepFocus(focused_, buttons, steps_.Step(in->GetAxisRaw("Horizontal"), in->GetAxisRaw("Vertical")), centre);
   if (in->GetButtonDown("Submit")) {
     kv::GameObject* target = focused_ ? focused_ : (buttons.empty() ? nullptr : buttons.front());
     if (target) HandleTouch(centre(target));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/menus/legacy/pad_focus.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 
@@ -122,7 +123,7 @@ class firstscreenbuttonlistner : public kv::Component {
   kv::AudioSource* click_ = nullptr;
   kv::GameObject* focused_ = nullptr;
   kv::GameObject* marker_ = nullptr;
-  float lastH_ = 0, lastV_ = 0;
+  PadSteps steps_;  // arrow and stick pushes
   bool storeAnimating_ = false;
   float spin_ = 0;
   int levelCount_ = 8;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/menus/legacy/pad_focus.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 
@@ -224,7 +225,7 @@ class LegacyButtonFocus : public kv::Component {
 
  private:
   LegacyButton* focused_ = nullptr;
-  float lastH_ = 0, lastV_ = 0;
+  PadSteps steps_;  // arrow and stick pushes
 };
 
 // Keeps its text showing an entry of the classic screens' texts, in the
