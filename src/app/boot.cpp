@@ -9,6 +9,8 @@
 #include "game/race/monitor.h"
 #include "game/state/keys.h"
 #include "game/state/progress_merge.h"
+#include "game/localization/language.h"
+#include "platform/content/text_table.h"
 #include "game/vehicles/autopilot.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -78,6 +80,13 @@ int RunGame(kv::RunOptions run, const BootOptions& boot) {
   kv::Runner runner(std::move(run));
   runner.onBoot = [&](kv::Runner& r) {
     r.world().store().SetMergeRule(MergeStoredProgress);
+    // Every translation is checked now, not when a player first picks it.
+    for (int lang = 1; lang < kLanguageCount; ++lang) {
+      kv::TextTable table;
+      std::string error;
+      if (!LoadLanguageSet(r.world().scenes().contentRoot(), lang, table, &error))
+        r.world().ReportContentError("language " + std::string(LanguageCode(lang)) + ": " + error);
+    }
     RegisterProceduralArt(r.graphics());
     if (boot.level) Constant_Init::LevelSelection = *boot.level;
   };

@@ -97,6 +97,8 @@ TEST(HostileContent, EveryBrokenFileExitsWithTheContentStatusAndOneLineNamingIt)
       {"a clip set cut short", "anims/rider.json", [](std::string text) { return text.substr(0, text.size() / 3); }},
       {"a clip of negative length", "anims/rider.json", Replace(R"("length": )", R"("length": -)")},
       {"an empty build list", "scenes/build.json", Whole(R"({"scenes": []})")},
+      {"a translation cut short (the player never chose it)", "locales/fr.json",
+       [](std::string text) { return text.substr(0, text.size() / 2); }, "language fr: "},
   };
   const fs::path pristine = AssetDir();
   for (const Case& c : cases) {

@@ -131,7 +131,10 @@ bool ApplyLanguageSet(int lang) {
     kv::TextTable table;
     std::string error;
     if (!LoadLanguageSet(root, lang, table, &error)) {
-      kv::Log("language " + std::string(LanguageCode(lang)) + " not applied: " + error);
+      // A broken translation file is a content error like any other: the run ends with it.
+      const std::string line = "language " + std::string(LanguageCode(lang)) + " not applied: " + error;
+      if (w) w->ReportContentError(line);
+      else kv::Log(line);
       return false;
     }
     it = Cache().emplace(key, std::move(table)).first;

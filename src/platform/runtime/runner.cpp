@@ -153,6 +153,7 @@ int Runner::Boot() {
   std::string libraryError;
   if (!graphics_->LoadMaterialLibrary(&libraryError)) return kExitContent;
   if (onBoot) onBoot(*this);
+  if (!world_->contentError().empty()) return kExitContent;  // the game's own checks of its content
   const bool ok = options_.startScene.empty() ? world_->scenes().Load(0) : world_->scenes().Load(options_.startScene);
   // A broken track, clip set or material met while the scene was built counts as much as a broken scene file.
   return ok && world_->contentError().empty() ? kExitOk : kExitContent;
