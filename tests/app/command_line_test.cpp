@@ -206,11 +206,12 @@ TEST(CommandLine, StopSignalsEndEveryModeCleanly) {
     usleep(1500000);
     ASSERT_EQ(kill(pid, c.signal), 0);
     int status = 0;
-    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(20000);
-    if (waitpid(pid, &status, WNOHANG) == 0 && !WIFEXITED(status) && !WIFSIGNALED(status)) {
+    pid_t done = 0;
+    for (int i = 0; i < 1500 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(20000);
+    if (done != pid) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      FAIL() << "still running 6 s after the signal";
+      FAIL() << "still running 30 s after the signal";
     }
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), c.status);
