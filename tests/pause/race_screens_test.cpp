@@ -110,6 +110,17 @@ TEST_F(RaceScreens, TheCrashAlertAfterRidingIntoAWall) {
   const kv::Transform& t = bike->transform();
   wall->transform().SetPositionAndRotation(t.position() + t.forward() * 8.0f + kv::Vec3(0, 1, 0), t.rotation());
   wall->AddComponent<kv::BoxCollider>()->size = kv::Vec3(20, 2, 0.5f);
+  // Half a second into the crash the fall is on screen: the road and the
+  // sky all across, no door yet.
+  Until([] { return Constant_Init::gameState == GameState::kCrashing; }, 6);
+  ASSERT_EQ(Constant_Init::gameState, GameState::kCrashing);
+  Frames(15, kStep);
+  Capture("crash_fall.png");
+  auto dark = [](const kv::Color& c) { return std::max({c.r, c.g, c.b}) < 0.25f; };
+  auto sky = [](const kv::Color& c) { return c.b > 0.6f && c.b > c.r; };
+  EXPECT_LT(Share(0, 0, 300, 720, dark), 0.3f) << "the fall is seen";
+  EXPECT_LT(Share(980, 0, 1280, 720, dark), 0.3f) << "the fall is seen";
+  EXPECT_GT(Share(460, 130, 820, 190, sky), 0.5f) << "the sky over the fall";
   Until([this] { return Active("CrashAlertCanvas/CrashAlert"); }, 6);
   ASSERT_TRUE(Active("CrashAlertCanvas/CrashAlert"));
   Frames(2);
@@ -124,7 +135,6 @@ TEST_F(RaceScreens, TheCrashAlertAfterRidingIntoAWall) {
   EXPECT_GT(Share(580, 432, 700, 440, Near(kOrange)), 0.6f) << "continue";
   EXPECT_GT(Share(780, 432, 900, 440, Near(kPurple)), 0.6f) << "home";
   // The closed doors all round the panel.
-  auto dark = [](const kv::Color& c) { return std::max({c.r, c.g, c.b}) < 0.25f; };
   EXPECT_GT(Share(0, 0, 300, 720, dark), 0.95f);
   EXPECT_GT(Share(980, 0, 1280, 720, dark), 0.95f);
 }

@@ -1,5 +1,8 @@
 #include "game/crashes/respawn_player.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "game/crashes/dummy.h"
 #include "game/crashes/hit_walls.h"
 #include "game/race/monitor.h"
@@ -90,16 +93,35 @@ kv::Routine RespawnPlayer::wait() {
   RestoreLook();
   auto* rb = GetComponent<kv::Rigidbody>();
   if (rb) rb->SetKinematic(true);
+  // On the racing line, behind the best progress and clear of the rivals.
   if (progressTrackScript && progressTrackScript->circuit)
     transform().SetPosition(
-        progressTrackScript->circuit->GetRoutePosition(Constant_Init::playerDistanceCrossed - kBehindBest));
+        progressTrackScript->circuit->GetRoutePosition(ClearSpot(Constant_Init::playerDistanceCrossed - kBehindBest)));
   co_await kv::WaitForSeconds(kKinematicFor);
   if (rb) rb->SetKinematic(false);
+  // Facing the route: its steering target lies ahead along it.
   if (progressTrackScript && progressTrackScript->target) transform().LookAt(*progressTrackScript->target);
   if (blackCam) blackCam->SetActive(false);
   co_await kv::WaitForSeconds(kSettleFor);
   dummy::playerGotHit = false;
   checkRespawn = true;
+}
+
+// The put-back distance along the route: `wanted`, or further back in steps
+// until no rival stands within reach of the spot (at most a few steps).
+float RespawnPlayer::ClearSpot(float wanted) const {
+  const WaypointCircuit* route = progressTrackScript ? progressTrackScript->circuit : nullptr;
+  if (!route) return wanted;
+  const std::vector<kv::GameObject*> rivals = world().FindGameObjectsWithTag("opponents");
+  float at = wanted;
+  for (int step = 0; step < kClearSteps; ++step, at -= kClearReach) {
+    const kv::Vec3 spot = route->GetRoutePosition(at);
+    const bool taken = std::any_of(rivals.begin(), rivals.end(), [&](const kv::GameObject* r) {
+      return r->activeInHierarchy() && glm::distance(r->transform().position(), spot) < kClearReach;
+    });
+    if (!taken) return at;
+  }
+  return wanted;
 }
 
 kv::Routine RespawnPlayer::waitAfterCrash() {

@@ -33,6 +33,8 @@ class RespawnPlayer : public kv::Component {
   static constexpr float kBehindBest = 5;      // world units behind the furthest progress
   static constexpr double kKinematicFor = 0.15;  // seconds the bike is held before physics takes it
   static constexpr double kSettleFor = 0.2;      // seconds more until a new put-back is accepted
+  static constexpr float kClearReach = 6;        // world units: no rival this close to the put-back spot
+  static constexpr int kClearSteps = 6;          // spots tried, each kClearReach further back
   static constexpr double kHitClearAfter = 0.1;  // seconds until got_hit and crashed clear
 
   bool respawn = false;                 // a put-back is requested
@@ -59,6 +61,7 @@ class RespawnPlayer : public kv::Component {
 
   kv::Routine wait();
   kv::Routine waitAfterCrash();
+  float ClearSpot(float wanted) const;
 
  private:
   kv::MeshRenderer* Renderer() const;

@@ -1,5 +1,7 @@
 #include "game/race/crash_alert.h"
 
+#include <vector>
+
 #include "game/localization/strings.h"
 
 #include "game/audio/music_player.h"
@@ -33,8 +35,16 @@ void ButtonHandler::Start() {
 
 bool ButtonHandler::Shown() const { return crashAlert && crashAlert->gameObject().activeSelf(); }
 
+// A tip drawn from those that fit the level: the jump tip only where there
+// are hurdles to jump.
 void ButtonHandler::ShowRandomTip() {
-  if (helpText) helpText->text = txtArray[static_cast<size_t>(world().RandomRange(0, 2))];
+  if (!helpText || txtArray.empty()) return;
+  const bool hurdles = !world().FindGameObjectsWithTag("JumpCollider").empty();
+  std::vector<const std::string*> fit;
+  for (size_t i = 0; i < txtArray.size(); ++i)
+    if (hurdles || i != kJumpTip) fit.push_back(&txtArray[i]);
+  if (fit.empty()) return;
+  helpText->text = *fit[static_cast<size_t>(world().RandomRange(0, static_cast<int>(fit.size()) - 1))];
 }
 
 void ButtonHandler::Update() {

@@ -27,6 +27,7 @@ class ButtonHandler : public kv::Component {
   kv::Transform* crashAlert = nullptr;  // the alert panel
   kv::Text* helpText = nullptr;         // the tip inside it
   std::array<std::string, 3> txtArray;  // the tips, filled at start-up
+  static constexpr size_t kJumpTip = 1;  // the one about hurdles
 
   static constexpr double kAlertDelay = 0.1;          // seconds of game time before the alert shows
   static constexpr double kAlertTimeScale = 0.000001;  // game seconds per real second behind the alert
@@ -41,8 +42,10 @@ class ButtonHandler : public kv::Component {
   void onHome();
   bool Shown() const;  // the alert is up
 
- private:
+  // Puts a tip that fits the level into helpText.
   void ShowRandomTip();
+
+ private:
   kv::Routine ShowAlert();
 };
 
