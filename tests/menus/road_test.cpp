@@ -108,6 +108,21 @@ TEST_F(Road, HomeFromEveryPanelReachesTheMenuWithTimeRunning) {
   }
 }
 
+TEST_F(Road, KeysOnTheResultPanels) {
+  RaceLevelOne();
+  Decide(GameState::kLost, 5);
+  Key("return");  // Retry
+  ASSERT_TRUE(UntilScene("level_1"));
+  for (int i = 0; i < 40 && Monitor::gameStatus != GameStatus::kRacing; ++i) Advance(0.25);
+  Decide(GameState::kWon, 1);
+  Key("return");  // Next
+  ASSERT_TRUE(UntilScene("level_2"));
+  for (int i = 0; i < 40 && Monitor::gameStatus != GameStatus::kRacing; ++i) Advance(0.25);
+  Decide(GameState::kLost, 2);
+  Key("escape");  // Home
+  EXPECT_TRUE(UntilScene("FirstScene"));
+}
+
 TEST_F(Road, NextAfterTheLastLevelGoesToTheLevelList) {
   const int last = kelvane::LevelCount(world.scenes());
   for (int n = 1; n <= last; ++n) store().SetInt(keys::Mission(n), 1);
@@ -124,6 +139,25 @@ TEST_F(Road, NextAfterTheLastLevelGoesToTheLevelList) {
   auto* strip = world.FindObjectOfType<kelvane::AkLevelScroll>();
   ASSERT_NE(strip, nullptr);
   EXPECT_EQ(strip->MiddleLevel(), last) << "the list rests on the last level";
+}
+
+// The HUD's time and place texts a level chooses (level 3 shows both): the
+// race clock from the go step, the place among the riders.
+TEST_F(Road, TheChosenHudTextsShowTheRaceClockAndThePlace) {
+  Load("Essential");
+  Load("level_3");
+  Frames(2);
+  ASSERT_TRUE(Active("Overlay/GameplayInterface/DisTime"));
+  ASSERT_TRUE(Active("Overlay/GameplayInterface/DisPosition"));
+  for (int i = 0; i < 40 && Monitor::gameStatus != GameStatus::kRacing; ++i) Advance(0.25);
+  EXPECT_EQ(TextOf("Overlay/GameplayInterface/DisTime").substr(0, 10), "Time : 00:");
+  const std::string before = TextOf("Overlay/GameplayInterface/DisTime");
+  Advance(1);
+  const std::string after = TextOf("Overlay/GameplayInterface/DisTime");
+  EXPECT_GT(after, before) << "the clock runs";
+  EXPECT_EQ(TextOf("Overlay/GameplayInterface/DisPosition"),
+            "Pos : " + std::to_string(Constant_Init::playerPosition) + "/" + std::to_string(Constant_Init::noOfCars));
+  EXPECT_FALSE(Active("Overlay/GameplayInterface/DisKnockOut")) << "level 3 has no knock-outs";
 }
 
 TEST_F(Road, TheStoredLapSettingAppliesToALevelOpenedOnItsOwn) {

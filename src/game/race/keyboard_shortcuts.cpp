@@ -27,6 +27,14 @@ void KeyboardShortcuts::Update() {
   const bool confirm = in->GetButtonDown("Submit");
   const bool jump = in->GetButtonDown("Jump");
 
+  // The result panels: Enter goes on (Next after a win, Retry after a loss), Escape goes home.
+  const bool won = MonitorState::gameStatus == GameStatus::kWonResultsShown;
+  const bool lost = MonitorState::gameStatus == GameStatus::kLostResultsShown;
+  if (won || lost) {
+    if (confirm) Click(won ? 8 : 7);
+    else if (in->GetButtonDown("Cancel")) Click(3);
+    return;
+  }
   if (pause) {
     if (MonitorState::gameStatus == GameStatus::kPaused)
       Click(6);  // resume
