@@ -1,8 +1,10 @@
-// The store's cost: one durable write (commit + fsync of the WAL), one read.
+// The store's cost: one durable write (commit + fsync of the WAL), one read,
+// one write while another program holds the lock.
 // The store lives in a fresh folder under $KELVANE_BENCH_DIR, else the temp
 // dir: point it at real storage, since a tmpfs makes fsync free.
 //   store_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -65,6 +67,31 @@ void BM_StoreRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StoreRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A write while another program holds the file's write lock: it is queued
+// for the writer thread, not waited for, so it costs a frame next to nothing.
+void BM_StoreWriteWhileLocked(benchmark::State& state) {
+  BenchDir dir;
+  auto store = kv::OpenStore(dir.path());
+  if (dir.path().empty() || !store->IsPersistent()) {
+    state.SkipWithError("no SQLite store");
+    return;
+  }
+  sqlite3* other = nullptr;
+  if (sqlite3_open((dir.path() + "/kelvane.db").c_str(), &other) != SQLITE_OK ||
+      sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(other);
+    state.SkipWithError("cannot take the lock");
+    return;
+  }
+  int32_t i = 0;
+  for (auto _ : state) store->SetInt("bench/coins", i++);
+  state.SetItemsProcessed(state.iterations());
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  store->Flush(10);
+}
+BENCHMARK(BM_StoreWriteWhileLocked)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

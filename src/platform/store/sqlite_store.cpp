@@ -639,11 +639,10 @@ class DurableStore final : public Store {
     queue_.push_back(std::move(t));
     // A long outage must not grow the queue without end: fold it into one transaction.
     if (queue_.size() > 64) {
-      Transaction all;
-      for (Transaction& q : queue_)
-        for (Write& w : q) all.push_back(std::move(w));
-      queue_.clear();
-      queue_.push_back(std::move(all));
+      Transaction& first = queue_.front();
+      for (auto it = queue_.begin() + 1; it != queue_.end(); ++it)
+        for (Write& w : *it) first.push_back(std::move(w));
+      queue_.erase(queue_.begin() + 1, queue_.end());
     }
     wake_.notify_all();
   }
