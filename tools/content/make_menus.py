@@ -158,7 +158,7 @@ def area_scene():
         button("Home", "HOME", (150, 62), responder(3), size=(240, 68), color=PURPLE, fs=30, anchor=(0, 0)),
         button("AllLevels", "selectLevel", (-190, 62), scene_button("LevelSelection"), size=(320, 68), color=BLUE,
                fs=30, anchor=(1, 0)),
-    ], mode=0, menu={"backScene": "FirstScene"})
+    ], mode=1, menu={"backScene": "FirstScene"})
     return scene([root])
 
 

@@ -66,9 +66,14 @@ void AkLevelScroll::Build() {
   highestUnlocked = states_.highestUnlocked;
   if (selectLevelLabel) selectLevelLabel->text = ConstantStrings::SelectArea;
   const float B = baseScreenSize.x, H = baseScreenSize.y;
-  const float W = B / 2 + static_cast<float>(n) * B / 2;
+  // The levels lie half a screen apart. Where the canvas is adapted by its
+  // height (a phone wider than the layout), the screen is wider than B in
+  // the strip's units: the spacing follows the screen, the pictures keep their size.
+  const float S = StripScale() > 0 ? StripScale() : 1.0f;
+  const float spacing = std::max(B, ScreenWidth() / S) / 2;
+  const float W = spacing + static_cast<float>(n) * spacing;
   if (rectTransform) {
-    rectTransform->pivot = kv::Vec2((B / 2) / W, 0.5f);  // level 1's centre
+    rectTransform->pivot = kv::Vec2(spacing / W, 0.5f);  // level 1's centre
     rectTransform->SetSize(kv::Vec2(W, rectTransform->size().y));
     rectTransform->Relayout();
   }
@@ -80,7 +85,7 @@ void AkLevelScroll::Build() {
     // Anchored at the strip's pivot (level 1's centre): (B/2 - W/2 + i B/2) from the strip's
     // centre is i B/2 from there.
     const kv::Vec2 anchor = rectTransform ? rectTransform->pivot : kv::Vec2(0.5f, 0.5f);
-    kv::GameObject* pic = MakeUiObject(world(), name, &transform(), anchor, kv::Vec2(static_cast<float>(i) * B / 2, 0),
+    kv::GameObject* pic = MakeUiObject(world(), name, &transform(), anchor, kv::Vec2(static_cast<float>(i) * spacing, 0),
                                        kv::Vec2(B / 2, H / 2));
     auto* img = pic->AddComponent<kv::RawImage>();
     img->texture = levelTextures[static_cast<size_t>(i)];
