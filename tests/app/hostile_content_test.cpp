@@ -3,6 +3,7 @@
 // limit, before any race starts.
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,20 @@ TEST(HostileContent, EveryBrokenFileExitsWithTheContentStatusAndOneLineNamingIt)
        Whole(R"({"theme": "meadow", "points": [{"x": -2250, "z": -2250}, {"x": 2250, "z": -2250}, )"
              R"({"x": 2250, "z": 2250}, {"x": -2250, "z": 2250}]})"),
        "a track fits in 4000 m by 4000 m"},
+      {"a 15 km track under five times its theme's scenery", "tracks/meadow_loop.json",
+       Whole([] {
+         // A rounded square 3990 m across: within every bound but the scenery budget.
+         std::string points;
+         for (int i = 0; i < 400; ++i) {
+           const double a = 6.283185307179586 * i / 400;
+           const double c = std::cos(a), s = std::sin(a);
+           const double x = 1995 * std::copysign(std::pow(std::fabs(c), 0.3), c);
+           const double z = 1995 * std::copysign(std::pow(std::fabs(s), 0.3), s);
+           points += (i ? "," : "") + std::string("{\"x\": ") + std::to_string(x) + ", \"z\": " + std::to_string(z) + "}";
+         }
+         return R"({"theme": "meadow", "scenery": {"density": 5}, "points": [)" + points + "]}";
+       }()),
+       "too much scenery"},
       {"a track cut short", "tracks/meadow_loop.json", [](std::string text) { return text.substr(0, text.size() / 2); }},
       {"a material with an unbounded glow", "materials.json",
        Whole(R"({"materials": {"glow": {"emissiveIntensity": 1e999}}})")},

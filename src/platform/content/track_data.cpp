@@ -187,6 +187,18 @@ TrackData Read(const std::string& file, const Json& j, const TrackNames& names) 
     top.Fail("points", "has " + std::to_string(points->size()) + " control points; a track has at most " +
                            std::to_string(kMaxTrackPoints));
   d.points = ReadPoints(file, *points, d.width);
+  // The scenery grows with its density along the route's length: one budget for both.
+  double length = 0;
+  for (size_t i = 0; i < d.points.size(); ++i) {
+    const TrackPoint& a = d.points[i];
+    const TrackPoint& b = d.points[(i + 1) % d.points.size()];
+    length += std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.z - a.z));
+  }
+  if (d.sceneryDensity * length > kMaxSceneryMetres)
+    throw TrackFileError{TrackError(file, "scenery", "density",
+                                    "a density of " + Reader::Num(d.sceneryDensity) + " along " +
+                                        Reader::Num(std::round(length)) + " m of route is too much scenery: density x "
+                                        "route length may be at most " + Reader::Num(kMaxSceneryMetres) + " m")};
 
   auto limit = [&](const char* key, const Json* list, size_t most) {
     if (list && list->size() > most)

@@ -93,6 +93,8 @@ inline constexpr float kMaxTrackSpan = 4000;        // metres, the route's exten
 inline constexpr float kMaxTrackLength = 20000;     // metres, once round the control points
 inline constexpr size_t kMaxTrackPoints = 2000;     // control points
 inline constexpr size_t kMaxTrackEntries = 500;     // ramps, places, wall gaps (each)
+inline constexpr double kMaxSceneryMetres = 12000;  // scenery density x route length, metres (1 = a 12 km
+                                                    // route at the theme's density; building stays under 1 GB)
 
 // Reads and checks a track file.
 TrackDataResult LoadTrackData(const std::string& path, const TrackNames& names);
