@@ -1,6 +1,7 @@
 #include "app/boot.h"
 
 #include "app/campaign.h"
+#include "app/race_stats.h"
 
 #include "game/art/procedural_art.h"
 #include "game/crashes/hit_walls.h"
@@ -35,8 +36,10 @@ struct AutoplayWatch {
     kv::World& w = r.world();
     if (Constant_Init::gameState == GameState::kCrashed) Continue(w);
     const int gs = Constant_Init::gameState;
+    stats.Frame(w);
     if (!decided && (gs == GameState::kWon || gs == GameState::kLost)) {
       decided = true;
+      stats.Decided(w);
       state = gs;
       place = Constant_Init::playerPosition;
       raceTime = static_cast<int>(w.time().time * 100) - Monitor::timeTaken;
@@ -48,6 +51,7 @@ struct AutoplayWatch {
       const int stars = w.store().GetInt(keys::Stars(level), 0);
       std::printf("result: level=%d state=%s place=%d time=%s stars=%d\n", level, state == GameState::kWon ? "won" : "lost",
                   place, FormatRaceTime(state == GameState::kWon ? Monitor::timeTaken : raceTime).c_str(), stars);
+      std::printf("%s\n", stats.Line().c_str());
       std::fflush(stdout);
       return false;
     }
@@ -59,6 +63,7 @@ struct AutoplayWatch {
     return true;
   }
   bool failed = false;
+  RaceStats stats;
 
   // After a crash the rider goes on at once, as a player tapping continue on
   // the crash alert would (the same rule when recording and replaying).

@@ -62,9 +62,9 @@ TEST(CommandLine, ExitCodes) {
       {"--headless --seconds -1 " + data, 2, "not -1"},
       {"--offscreen --screenshot x.png --at nan " + data, 2, "--at: must be a number of seconds"},
       {"--offscreen --screenshot x.png --at 1e999 " + data, 2, "--at: must be a number of seconds"},
-      {"--headless --level 0 " + data, 2, "--level must be 1 to 6, not 0"},
-      {"--headless --level 7 " + data, 2, "--level must be 1 to 6, not 7"},
-      {"--headless --level -3 " + data, 2, "--level must be 1 to 6, not -3"},
+      {"--headless --level 0 " + data, 2, "--level must be 1 to 30, not 0"},
+      {"--headless --level 31 " + data, 2, "--level must be 1 to 30, not 31"},
+      {"--headless --level -3 " + data, 2, "--level must be 1 to 30, not -3"},
       {"--headless --seconds 1 --data-dir ''", 2, "--data-dir wants a folder, not an empty name"},
       // A recording that cannot be written says so before the race.
       {"--headless --seconds 1 --record /no/such/folder/r.replay " + data, 1,
@@ -96,7 +96,8 @@ namespace kvtest {
 namespace {
 
 // The autopilot rides each level to its result and the run prints one result
-// line. A level it cannot win without crashing is a broken level.
+// line, and the line of the race's figures. On the first levels a race it
+// cannot win without crashing is a broken level; later ones may be lost.
 class Autoplay : public ::testing::TestWithParam<int> {};
 
 TEST_P(Autoplay, RunsTheLevelToAResultLine) {
@@ -110,14 +111,17 @@ TEST_P(Autoplay, RunsTheLevelToAResultLine) {
   EXPECT_NE(line.find(" place="), std::string::npos) << line;
   EXPECT_NE(line.find(" time="), std::string::npos) << line;
   EXPECT_NE(line.find(" stars="), std::string::npos) << line;
+  EXPECT_NE(r.out.find("\nrace: passes="), std::string::npos) << r.out;
+  if (GetParam() > 6) return;
   EXPECT_NE(line.find(" state=won "), std::string::npos) << line;
   EXPECT_EQ(r.out.find("Crashed_"), std::string::npos) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Values(1, 2, 3, 4, 5, 6));
+INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Range(1, 31));
 
 // The campaign plays the road from the main menu: every level of the build
-// won in order, each unlocking the next, with stars stored for each.
+// won in order, each unlocking the next, with stars stored for each. The late
+// levels are a real fight: one may be lost first and won on a retry.
 TEST(Campaign, WinsEveryLevelInOrderFromTheMenu) {
   kv::World content;
   ASSERT_TRUE(content.scenes().SetContentRoot(AssetDir()));
@@ -132,7 +136,6 @@ TEST(Campaign, WinsEveryLevelInOrderFromTheMenu) {
     ASSERT_NE(at, std::string::npos) << "level " << n << " won, after level " << n - 1 << "\n" << r.out;
     from = at;
   }
-  EXPECT_EQ(r.out.find("state=lost"), std::string::npos) << r.out;
   const size_t summary = r.out.find("campaign: levels=" + std::to_string(levels) + " won=" + std::to_string(levels) + " stars=");
   ASSERT_NE(summary, std::string::npos) << r.out;
   auto store = kv::OpenStore(data);

@@ -185,6 +185,9 @@ TEST_F(PlayerCrash, APutBackAskedForDuringAnotherIsDropped) {
 }
 
 TEST_F(PlayerCrash, AWrongWayPutBackOpensTheDoorsOnceTheBikeIsBack) {
+  // Nobody behind to ride into on the way back.
+  for (int i = 1; i <= 4; ++i)
+    if (kv::GameObject* rider = world.Find("ComputerCar-" + std::to_string(i))) rider->SetActive(false);
   StartRace();
   Advance(6.0);  // past the tracker's first 8 s, about 100 m on
   const float best = Constant_Init::playerDistanceCrossed;

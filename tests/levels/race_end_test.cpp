@@ -38,6 +38,7 @@ TEST_P(Laps, EachLapEndsEighteenBeforeItsLengthAndTheLastDecides) {
   Open(1);
   EXPECT_EQ(Monitor::lapCount, laps);
   EXPECT_EQ(Constant_Init::noOfLaps, laps);
+  ParkRiders();
   Frames(1);  // the route publishes the lap length when it starts
   const float lap = Constant_Init::TotalTrackLength;
   // A lap is the whole loop: the lap's finish waypoint is back at the start line.
@@ -57,7 +58,7 @@ TEST_P(Laps, EachLapEndsEighteenBeforeItsLengthAndTheLastDecides) {
     EXPECT_LT(endsAt[static_cast<size_t>(i)], due + 1) << "lap " << i + 1;  // less than a step's ride later
   }
   EXPECT_EQ(Constant_Init::lapCount, laps);
-  EXPECT_EQ(Constant_Init::gameState, GameState::kWon);  // the riders are far behind
+  EXPECT_EQ(Constant_Init::gameState, GameState::kWon);  // the riders are parked
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelOne, Laps, ::testing::Values(1, 3),

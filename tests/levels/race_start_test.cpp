@@ -32,7 +32,8 @@ TEST_P(Countdown, GoesAtFiveSecondsAndShowsTheRaceAtSix) {
   const double t0 = world.time().time;
   const int shots0 = OneShots();
   const kv::Vec3 grid = Player()->transform().position();
-  const kv::Vec3 riderGrid = world.Find("ComputerCar-1")->transform().position();
+  kv::GameObject* rider = world.Find("ComputerCar-1");  // none in a time trial
+  const kv::Vec3 riderGrid = rider ? rider->transform().position() : kv::Vec3(0);
   struct Step {
     double at;  // seconds after the countdown began
     int state, status;
@@ -51,7 +52,9 @@ TEST_P(Countdown, GoesAtFiveSecondsAndShowsTheRaceAtSix) {
     EXPECT_EQ(OneShots() - shots0, s.shots);
     if (s.state == GameState::kNotStarted) {  // nobody rides before the go step
       EXPECT_LT(glm::length(Player()->transform().position() - grid), 0.3f);
-      EXPECT_LT(glm::length(world.Find("ComputerCar-1")->transform().position() - riderGrid), 0.3f);
+      if (rider) {
+        EXPECT_LT(glm::length(rider->transform().position() - riderGrid), 0.3f);
+      }
     }
   }
   EXPECT_EQ(Monitor::playEffect, 0);

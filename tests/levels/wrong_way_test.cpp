@@ -35,6 +35,7 @@ class WrongWay : public LevelTest {
  protected:
   void SetUp() override {
     Open(1);
+    ParkRiders();  // nobody in the way of a bike turned round
     recovery = Player()->AddComponent<RecordedRecovery>();
     Frames(1);
     tracker = PlayerTracker();

@@ -119,7 +119,7 @@ TEST_F(CoverFlowTest, DraggingPastTheEndsStopsEachCoverAtItsLimit) {
     // Far enough to push every cover to its end (fingers may leave the screen).
     float x = dir > 0 ? 40.0f : 1240.0f;
     Touch(TouchPhase::kBegan, {x, 360});
-    for (int i = 0; i < 100; ++i) Touch(TouchPhase::kMoved, {x += dir * 24, 360});
+    for (int i = 0; i < 40 * n; ++i) Touch(TouchPhase::kMoved, {x += dir * 24, 360});
     for (int i = 0; i < n; ++i) {
       const int j = dir < 0 ? i : n - 1 - i;
       const float limit = static_cast<float>(clamp - j * flow->Offset);

@@ -160,8 +160,9 @@ TEST_F(LevelList, TheStripCoastsSnapsAndStaysWithinItsLevels) {
   input.InjectMouse({900, 600}, 0, false);
   Settle();
   EXPECT_FLOAT_EQ(s->x(), 0);
-  // And past the last one.
-  Unlock(6, 6);
+  // And past the last one, whatever the build's level count.
+  const int levels = s->levelCount();
+  Unlock(levels, levels);
   Open("AreaScene");
   s = strip();
   const float last = -kHalf * static_cast<float>(s->levelCount() - 1);

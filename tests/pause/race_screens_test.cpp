@@ -166,7 +166,7 @@ TEST_F(RaceScreens, RestartFromTheCrashAlertShowsTheRace) {
   EXPECT_LT(Share(0, 0, 300, 720, dark), 0.3f);
   EXPECT_LT(Share(980, 0, 1280, 720, dark), 0.3f);
   EXPECT_GT(Share(290, 130, 460, 190, sky), 0.5f) << "sky on the left";
-  EXPECT_GT(Share(980, 150, 1280, 200, sky), 0.5f) << "sky on the right";
+  EXPECT_GT(Share(760, 130, 940, 180, sky), 0.5f) << "sky on the right";  // beside the trees by the road
 }
 
 // The knock-out race: the last rider to reach the first checkpoint is out,

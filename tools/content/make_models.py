@@ -377,7 +377,11 @@ def effects(pipe_at, rear_ground):
         fx("exhaust", "exhaust", pipe_at, active=True),
         fx("exhaust2", "exhaust", pipe_at, rateScale=1.8),
         boost,
+        # Light speed lines at cruising speed, heavy ones while boosted.
+        fx("effect1", "streaks", (0, 0.9, 3.0), rateScale=0.35),
         fx("effect2", "streaks", (0, 0.9, 3.0)),
+        # Smoke off the rear tyre on the grid, gone once the bike is under way.
+        fx("effect", "smoke", (rear_ground[0], 0.15, rear_ground[2]), (-20, 180, 0), active=True, rateScale=0.5),
         fx("smoke", "dust", (rear_ground[0], 0.12, rear_ground[2]), (-25, 180, 0)),
         fx("water", "splash", (rear_ground[0], 0.08, rear_ground[2]), (-45, 180, 0), burst=24),
     ]
@@ -720,6 +724,12 @@ def reports_visibility(model):
     return model
 
 
+def without_player_effects(model):
+    """A computer rider's bike: no grid smoke and no cruising streaks, which only the player's bike switches."""
+    model["children"] = [c for c in model["children"] if c["name"] not in ("effect", "effect1")]
+    return model
+
+
 def models():
     out = {
         "dirtbike": dirtbike("dirtbike", "orange", "charcoal", 1, "blue", "orange", "orange", "white", "white"),
@@ -727,7 +737,7 @@ def models():
     }
     for i, r in enumerate(RIVALS):
         name = "rival_bike_%d" % (i + 1)
-        out[name] = reports_visibility(dirtbike(name, *r))
+        out[name] = reports_visibility(without_player_effects(dirtbike(name, *r)))
     return out
 
 

@@ -31,14 +31,17 @@ int LevelNumberOf(std::string_view scene) {
 
 // ---------------------------------------------------------------- buttoninput
 
+void buttoninput::Reflect(kv::Fields<buttoninput>& f) { f.Add("laps", &buttoninput::laps); }
+
 void buttoninput::Awake() {
   kv::Store& store = world().store();
-  // The menu's lap setting decides the race's laps (a player who sets 3 laps expects 3),
-  // also in a level opened on its own, before the overlay has read it.
-  const int laps = Monitor::delegateObject && Monitor::lapCount >= 1
-                       ? Monitor::lapCount
-                       : store.GetInt(keys::kLapCount, keys::kLapCountDefault);
-  Constant_Init::noOfLaps = std::max(laps, 1);
+  // Each level has its own laps; the menu's lap setting (also read in a level
+  // opened on its own, before the overlay has read it) adds the laps it is set
+  // above 1: 3 set on a one-lap level gives 3 laps, on a two-lap level 4.
+  const int menuLaps = Monitor::delegateObject && Monitor::lapCount >= 1
+                           ? Monitor::lapCount
+                           : store.GetInt(keys::kLapCount, keys::kLapCountDefault);
+  Constant_Init::noOfLaps = std::max(laps, 1) + std::max(menuLaps - 1, 0);
   // Whichever way the level was opened (the level list, Next, Restart, the
   // command line), the race is saved under its own number and Next follows it.
   if (const int level = LevelNumberOf(world().scenes().active().name); level > 0) {

@@ -24,6 +24,9 @@ int LevelNumberOf(std::string_view scene);
 class buttoninput : public kv::Component {
   KV_COMPONENT(buttoninput)
  public:
+  int32_t laps = 1;  // the level's laps; the menu's lap setting adds the laps it is set above 1
+
+  static void Reflect(kv::Fields<buttoninput>& f);
   void Awake() override;
   void Start() override;
 };

@@ -21,6 +21,7 @@ void TimeScript::Reflect(kv::Fields<TimeScript>& f) {
       .Add("monosec", &TimeScript::monosec).Range(0, 99)
       .Add("reintiliazetheValueofSec", &TimeScript::reintiliazetheValueofSec).Range(0, 59)
       .Add("level_wise_minute_Flag", &TimeScript::level_wise_minute_Flag)
+      .Add("laps", &TimeScript::laps).Range(1, 99)
       .Add("addedTime", &TimeScript::addedTime).Range(0, 59)
       .Add("timePopUpLabel", &TimeScript::timePopUpLabel)
       .Add("textComponent", &TimeScript::textComponent);
@@ -32,6 +33,12 @@ void TimeScript::ResetStatics() {
 }
 
 void TimeScript::Start() {
+  // Laps added in the menu get the time of a lap each.
+  if (laps >= 1 && Constant_Init::noOfLaps > laps) {
+    const int32_t total = (min * 60 + sec) * Constant_Init::noOfLaps / laps;
+    min = total / 60;
+    sec = total % 60;
+  }
   if (!textComponent) textComponent = gameObject().GetComponent<kv::Text>();
   const kv::Vec2 screen = kv::ScreenSize(world());
   fontSize = static_cast<float>(static_cast<int>(screen.y) * 26 / 640);

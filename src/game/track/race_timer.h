@@ -25,6 +25,7 @@ class TimeScript : public kv::Component {
   int32_t monosec = 0;                      // hundredths left
   int32_t reintiliazetheValueofSec = 59;    // seconds given when a minute is taken off
   bool level_wise_minute_Flag = true;       // a minute may be taken off when the seconds run out
+  int32_t laps = 1;                         // the laps the time is set for; more laps get proportionally more
   int32_t addedTime = 59;                   // seconds value at which a minute is carried over
   float fontSize = 12;                      // pixels, bonus popup text (set at start)
   kv::TemplateRef timePopUpLabel;           // template of the floating text

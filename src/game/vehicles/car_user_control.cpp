@@ -113,6 +113,9 @@ kv::Animation* CarUserControl::RiderAnimation() {
 
 void CarUserControl::FixedUpdate() {
   if (!car) return;
+  // The wheels on the road are ground contact too: the chassis only touches
+  // the ground when the bike falls over, and leaves it again at the put-back.
+  if (car->IsGrounded()) onGround = true;
   if (RaceStep()) DriveStep();
 }
 
