@@ -9,7 +9,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -25,8 +25,6 @@
 #include "platform/runtime/open_url.h"
 #include "platform/services/settings.h"
 #include "support/game_harness.h"
-
-extern char** environ;
 
 namespace kvtest {
 
@@ -50,7 +48,12 @@ class ServiceProcess {
   ServiceProcess() : port_(FreePort()) {
     const std::string p = std::to_string(port_);
     const char* argv[] = {KELVANE_PROMO_SERVICE, "--port", p.c_str(), nullptr};
-    if (posix_spawn(&pid_, KELVANE_PROMO_SERVICE, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives a test that dies
+      execv(KELVANE_PROMO_SERVICE, const_cast<char**>(argv));
+      _exit(127);
+    }
     // Up once it answers.
     httplib::Client c("127.0.0.1", port_);
     for (int i = 0; i < 200 && !c.Get("/prod/stats"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,12 +1,13 @@
 // Analytics: the reporter's one result per scene load (however many
 // reporters subscribed) and its result promotion; the file sink's batches,
 // written at scene loads, when full and at the end; the upload to a
-// collector, with a failed batch sent again with the next; and the file a
-// few headless races leave behind.
+// collector, with a failed batch sent again with the next; and the file
+// the campaign leaves behind.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -142,27 +143,34 @@ TEST_F(Sink, BatchesArePostedToTheCollectorAndAFailedOneGoesWithTheNext) {
   EXPECT_EQ(Lines(file).size(), 2u);
 }
 
-// A few headless races of the real game leave one start and one result each.
-TEST(AnalyticsFile, HeadlessRacesLeaveOneStartAndOneResultEach) {
-  const std::string dir = MakeTempDir("analytics-races");
-  for (int level : {1, 2, 4}) {
-    const std::string cmd = std::string(KELVANE_BINARY) + " --headless --autoplay --level " + std::to_string(level) +
-                            " --data-dir " + dir + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
+// The autopilot's campaign through every level leaves, per race, one start,
+// then one result from the hub's reporter (won or failed) and one Complete
+// of the scene from the race monitor; wall crashes add their own Fail.
+TEST(AnalyticsFile, TheCampaignLeavesOneStartAndOneResultPerRace) {
+  const std::string dir = MakeTempDir("analytics-campaign");
+  const std::string cmd =
+      std::string(KELVANE_BINARY) + " --headless --autoplay --campaign --data-dir " + dir + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::vector<std::pair<std::string, std::string>> events;  // status, name
   for (const std::string& l : Lines(dir + "/analytics.jsonl")) {
     const auto j = nlohmann::json::parse(l);
-    if (j["name"].get<std::string>().rfind("Crashed_", 0) == 0) continue;  // wall crashes come on top
     events.emplace_back(j["status"], j["name"]);
   }
-  ASSERT_EQ(events.size(), 6u);
-  const char* levels[] = {"1", "2", "4"};
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(events[2 * i], std::make_pair(std::string("Start"), "Startlevel_" + std::string(levels[i])));
-    EXPECT_NE(events[2 * i + 1].first, "Start");
-    EXPECT_NE(events[2 * i + 1].second.find("level_" + std::string(levels[i])), std::string::npos);
+  auto count = [&](const std::string& status, const std::string& name) {
+    return std::count(events.begin(), events.end(), std::make_pair(status, name));
+  };
+  for (int n = 1; n <= 6; ++n) {
+    SCOPED_TRACE(n);
+    const std::string scene = "level_" + std::to_string(n);
+    EXPECT_EQ(count("Start", "Startlevel_" + std::to_string(n)), 1);
+    EXPECT_EQ(count("Complete", "Win_" + scene) + count("Fail", "Failed_" + scene), 1);
+    EXPECT_EQ(count("Complete", scene), 1);
   }
+  size_t other = 0;
+  for (auto& [status, name] : events)
+    other += name.rfind("Startlevel_", 0) != 0 && name.rfind("Win_", 0) != 0 && name.rfind("Failed_", 0) != 0 &&
+             name.rfind("Crashed_", 0) != 0 && name.rfind("level_", 0) != 0;
+  EXPECT_EQ(other, 0u);
   std::filesystem::remove_all(dir);
 }
 

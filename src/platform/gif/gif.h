@@ -59,6 +59,7 @@ class GifPlayer : public Component {
   // The decoded frame now on show; empty until ready.
   render::TextureId texture() const { return shown_; }
   int frameCount() const { return animation_ ? static_cast<int>(animation_->frames.size()) : 0; }
+  int frameIndex() const { return static_cast<int>(frame_); }
   // Called once, when the animation is ready.
   std::vector<std::function<void()>> ready_;
   void OnReady(std::function<void()> f) { ready_.push_back(std::move(f)); }
