@@ -309,6 +309,7 @@ kv::Routine AppPromoTransform::changeAD(int, double delay) {
     AppPromoCanvas::ActivatePictures(i);
     framePosition = &transform();
     AppPromoCanvas::LayOut(i, transform().position(), SlotSize());
+    isAdReadyStatic = true;  // the slot has shown a promotion, by whichever path
     StartCoroutine(changeAD(ShowAdNumber, changeAdAfterSeconds));
     if (AppPromoButton* b = fr->button()) b->IncreaseImpressionCount();
   } else {
