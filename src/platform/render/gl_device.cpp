@@ -234,6 +234,12 @@ GLuint GlDevice::BeginFrame() {
     ResizeTarget(drawable);
   }
   direct_ = !offscreen_ && window_ && drawable == target_;
+  // The render target exists only while frames go through it.
+  if (direct_ && fbo_) {
+    DestroyTarget();
+  } else if (!direct_ && !fbo_ && target_.width > 0 && target_.height > 0) {
+    CreateTarget(target_);
+  }
   return direct_ ? 0 : fbo_;
 }
 
