@@ -10,6 +10,8 @@
 #include "game/promotion/promo_protocol.h"
 #include "game/services/app_promo_helper.h"
 #include "game/state/monitor_state.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/widgets.h"
 #include "promotion/promo_fixture.h"
 
 namespace kvtest {
@@ -50,6 +52,8 @@ TEST_F(ServiceChain, EveryButtonRunsTheWholeChainAndPromotesADifferentApp) {
     EXPECT_EQ(b->isPortrait, b->ClickedAppID == "com_DOT_kelvane_DOT_trials");
     EXPECT_EQ(b->portraitButton->activeSelf(), b->isPortrait);
     EXPECT_EQ(b->LandScapeButton->activeSelf(), !b->isPortrait);
+    EXPECT_EQ(b->RimagePortrait->gameObject().activeSelf(), b->isPortrait);  // only the layout's picture
+    EXPECT_EQ(b->RimageLandScape->gameObject().activeSelf(), !b->isPortrait);
     EXPECT_NE(b->imageURL.find("/prod_Android/pictures/"), std::string::npos);
     promoted.insert(b->ClickedAppID);
   }

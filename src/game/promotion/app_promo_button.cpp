@@ -245,6 +245,9 @@ kv::Routine AppPromoButton::GetOrientation() {
   isPortrait = promo::ReadPortrait(r.body);
   SetActive(portraitButton, isPortrait);
   SetActive(LandScapeButton, !isPortrait);
+  if (RimagePortrait && RimageLandScape &&
+      (RimagePortrait->gameObject().activeSelf() || RimageLandScape->gameObject().activeSelf()))
+    ShowPictures();
 }
 
 void AppPromoButton::GetTexture(const std::string& URL, int PromoAppDetailsIndex) {
@@ -262,11 +265,8 @@ kv::Routine AppPromoButton::FetchPicture(std::string url, int) {
     chainEnded_ = true;
     co_return;
   }
-  SetActive(RimagePortrait, true);
-  SetActive(RimageLandScape, true);
-  SetActive(RimagePortraitBackground, true);
-  SetActive(RimageLandScapeBackground, true);
   ApplyOrientation();
+  ShowPictures();
   const bool gif = promo::IsGifAddress(url);
   // A GIF plays on the picture of its layout; a still picture goes on both.
   kv::GifPlayer* mainPlayer = isPortrait ? portraitPlayer() : landscapePlayer();
@@ -288,6 +288,14 @@ void AppPromoButton::ApplyOrientation() {
     SizeTo(this, w - w / 3, h);
   else
     SizeTo(this, w, h - h / 3);
+}
+
+void AppPromoButton::ShowPictures() {
+  // The picture and background of the layout; the other pair would show as an empty panel.
+  SetActive(RimagePortrait, isPortrait);
+  SetActive(RimagePortraitBackground, isPortrait);
+  SetActive(RimageLandScape, !isPortrait);
+  SetActive(RimageLandScapeBackground, !isPortrait);
 }
 
 void AppPromoButton::GifReady() {

@@ -62,6 +62,8 @@ class AppPromoButton : public kv::Component {
   void IncreaseImpressionCount();
   void OpenURL();
   void deletePrefs();
+  // Shows the picture and background of the promotion's layout, hides the other pair.
+  void ShowPictures();
   // The GIF players of the two pictures (on their objects).
   kv::GifPlayer* portraitPlayer() const;
   kv::GifPlayer* landscapePlayer() const;

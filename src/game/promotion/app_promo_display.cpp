@@ -116,18 +116,7 @@ void AppPromoCanvas::ParkButtons(bool worldSpace) {
 
 void AppPromoCanvas::ActivatePictures(int i) {
   AppPromoFrame* fr = Frame(i);
-  AppPromoButton* b = fr ? fr->button() : nullptr;
-  if (!b) return;
-  // The picture and background of the promotion's layout; the other pair
-  // would show as an empty panel behind it.
-  const bool portrait = b->isPortrait;
-  auto show = [](kv::Component* c, bool on) {
-    if (c) c->gameObject().SetActive(on);
-  };
-  show(b->RimagePortrait, portrait);
-  show(b->RimagePortraitBackground, portrait);
-  show(b->RimageLandScape, !portrait);
-  show(b->RimageLandScapeBackground, !portrait);
+  if (AppPromoButton* b = fr ? fr->button() : nullptr) b->ShowPictures();
 }
 
 void AppPromoCanvas::LayOut(int i, const kv::Vec3& at, kv::Vec2 s) {
