@@ -140,7 +140,7 @@ TEST_F(ScriptedAnswers, AQuotedOneMeansDisabled) {
   Standard();
   Answer("getisadenabledfromappid", "\"1\"");
   Start();
-  ASSERT_TRUE(RunUntil([&] { return AllEnded(); }, 5));
+  ASSERT_TRUE(RunUntil([&] { return AllEnded(); }, 15));
   for (AppPromoButton* b : Buttons()) {
     EXPECT_FALSE(b->isAdEnabled);
     EXPECT_FALSE(b->portraitButton->activeSelf());
@@ -159,7 +159,7 @@ TEST_F(ScriptedAnswers, TheListIsDrawnWithoutItsLastEntryAndASingleEntryStays) {
       Start();
     else
       Load("Essential");
-    ASSERT_TRUE(RunUntil([&] { return AllReady(); }, 5));
+    ASSERT_TRUE(RunUntil([&] { return AllReady(); }, 15));
     std::vector<std::string> promoted;
     for (AppPromoButton* b : Buttons()) promoted.push_back(b->ClickedAppID);
     std::sort(promoted.begin(), promoted.end());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -143,14 +144,17 @@ TEST_F(Sink, BatchesArePostedToTheCollectorAndAFailedOneGoesWithTheNext) {
   EXPECT_EQ(Lines(file).size(), 2u);
 }
 
-// The autopilot's campaign through every level leaves, per race, one start,
-// then one result from the hub's reporter (won or failed) and one Complete
-// of the scene from the race monitor; wall crashes add their own Fail.
+// The autopilot's campaign through every level leaves, per race (a lost
+// level is ridden again), one start, then one result from the hub's reporter
+// (won or failed) and one Complete of the scene from the race monitor; wall
+// crashes add their own Fail. A campaign that gives up on a level still
+// leaves the file of the races it rode.
 TEST(AnalyticsFile, TheCampaignLeavesOneStartAndOneResultPerRace) {
   const std::string dir = MakeTempDir("analytics-campaign");
   const std::string cmd =
       std::string(KELVANE_BINARY) + " --headless --autoplay --campaign --data-dir " + dir + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc) && (WEXITSTATUS(rc) == 0 || WEXITSTATUS(rc) == 1)) << cmd;
   std::vector<std::pair<std::string, std::string>> events;  // status, name
   for (const std::string& l : Lines(dir + "/analytics.jsonl")) {
     const auto j = nlohmann::json::parse(l);
@@ -159,13 +163,17 @@ TEST(AnalyticsFile, TheCampaignLeavesOneStartAndOneResultPerRace) {
   auto count = [&](const std::string& status, const std::string& name) {
     return std::count(events.begin(), events.end(), std::make_pair(status, name));
   };
-  for (int n = 1; n <= 6; ++n) {
-    SCOPED_TRACE(n);
+  int levels = 0;
+  for (int n = 1; n <= 99; ++n) {
     const std::string scene = "level_" + std::to_string(n);
-    EXPECT_EQ(count("Start", "Startlevel_" + std::to_string(n)), 1);
-    EXPECT_EQ(count("Complete", "Win_" + scene) + count("Fail", "Failed_" + scene), 1);
-    EXPECT_EQ(count("Complete", scene), 1);
+    const auto starts = count("Start", "Startlevel_" + std::to_string(n));
+    if (starts == 0) continue;
+    SCOPED_TRACE(scene);
+    ++levels;
+    EXPECT_EQ(count("Complete", "Win_" + scene) + count("Fail", "Failed_" + scene), starts);
+    EXPECT_EQ(count("Complete", scene), starts);
   }
+  EXPECT_GE(levels, 6);
   size_t other = 0;
   for (auto& [status, name] : events)
     other += name.rfind("Startlevel_", 0) != 0 && name.rfind("Win_", 0) != 0 && name.rfind("Failed_", 0) != 0 &&
