@@ -9,6 +9,9 @@
 #include "platform/input/input.h"
 
 namespace kelvane {
+namespace {
+constexpr float kBlastShare = 0.33f;  // linear gain of each of the three blasts
+}  // namespace
 
 void RequestMusic(const std::string& kind) { MusicPlayingScript::targetMusicFlag = kind; }
 
@@ -83,7 +86,9 @@ void MusicPlayingScript::Update() {
     currentMusicFlag.clear();
   }
   if (Monitor::playEffect == 1 || Monitor::playEffect == 2) {
-    for (int i = 0; i < 3; ++i) source->PlayOneShot(blastEffect);
+    // Three at once, each at a third of full scale: a burst as loud as one
+    // blast at full, not three summed into the limiter.
+    for (int i = 0; i < 3; ++i) source->PlayOneShot(blastEffect, kBlastShare);
     Monitor::playEffect = 0;
   }
   source->mute = Monitor::isEffectsOn != keys::kOn;

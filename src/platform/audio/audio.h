@@ -38,6 +38,11 @@ struct DeviceSettings {
   Backend backend = Backend::Auto;  // Auto, or Null to stay silent (OpenAl acts as Auto)
   std::string deviceName;           // OpenAL device name; empty for the system default
   int oneShotVoices = 32;           // voices shared by all one-shots, count (3..200)
+  // The mix: every sound summed, times mixGain (linear, 0..1: the headroom
+  // that sets the average level) and the master volume, then through
+  // OpenAL Soft's output limiter, so that no sample clips.
+  float mixGain = 0.48f;
+  bool limiter = true;
 };
 
 struct SourceSettings {

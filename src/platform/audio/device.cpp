@@ -89,6 +89,8 @@ class DeviceImpl {
  public:
   explicit DeviceImpl(const DeviceSettings& settings) {
     oneShots_.resize(size_t(std::clamp(settings.oneShotVoices, 3, 200)));
+    mixGain_ = std::clamp(Finite(settings.mixGain, 1.0f), 0.0f, 1.0f);
+    limiter_ = settings.limiter;
     if (settings.backend == Backend::Null) {
       Log("audio: null backend requested, sounds are silent");
       return;
@@ -333,7 +335,7 @@ class DeviceImpl {
   void SetMasterVolume(float volume) {
     master_ = std::clamp(Finite(volume, master_), 0.0f, 1.0f);
     Bind();
-    if (Live()) alListenerf(AL_GAIN, master_);
+    if (Live()) alListenerf(AL_GAIN, master_ * mixGain_);
   }
   float MasterVolume() const { return master_; }
 
@@ -391,7 +393,11 @@ class DeviceImpl {
   void OpenOpenAl(const std::string& deviceName) {
     device_ = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!device_) return FallBack("no sound device");
-    context_ = alcCreateContext(device_, nullptr);
+    // The master limiter: OpenAL Soft's output limiter keeps the summed mix
+    // below full scale (where the extension is there; else a plain context).
+    const bool limit = limiter_ && alcIsExtensionPresent(device_, "ALC_SOFT_output_limiter") == ALC_TRUE;
+    const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, limit ? ALC_TRUE : ALC_FALSE, 0};
+    context_ = alcCreateContext(device_, attributes);
     if (!context_ || !alcMakeContextCurrent(context_)) return FallBack("cannot make an OpenAL context");
     alGetError();
     alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
@@ -531,7 +537,7 @@ class DeviceImpl {
     const ALfloat orientation[6] = {o.at.x, o.at.y, o.at.z, o.up.x, o.up.y, o.up.z};
     alListener3f(AL_POSITION, p.x, p.y, p.z);
     alListenerfv(AL_ORIENTATION, orientation);
-    alListenerf(AL_GAIN, master_);
+    alListenerf(AL_GAIN, master_ * mixGain_);
   }
 
   // Refreshes a voice's state from OpenAL (a clip that ran out has stopped).
@@ -663,6 +669,8 @@ class DeviceImpl {
   Vec3 listenerPos_{0.0f};
   Quat listenerRot_{1.0f, 0.0f, 0.0f, 0.0f};
   float master_ = 1.0f;
+  float mixGain_ = 1.0f;  // the mix's headroom (DeviceSettings::mixGain)
+  bool limiter_ = true;
   bool suspended_ = false;
   bool loggedNoSources_ = false;
   bool loggedBufferError_ = false;
