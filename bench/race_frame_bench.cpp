@@ -66,8 +66,8 @@ void BM_RenderedRaceFrame(benchmark::State& state) {
   state.counters["meshes_visible"] = stats.meshesVisible;
   state.counters["meshes_submitted"] = stats.meshesSubmitted;
 }
-// Arg: the level.
-BENCHMARK(BM_RenderedRaceFrame)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(600);
+// Arg: the level (25: the alpine pass, the heaviest track, 5,360 props).
+BENCHMARK(BM_RenderedRaceFrame)->Arg(1)->Arg(5)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 

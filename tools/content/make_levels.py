@@ -83,7 +83,7 @@ LEVEL_TABLE = [
     ("harbour_bay", NITRO, 2, 5, None, 0),
     ("mesa_sprint", JUMPS, 2, 5, None, -0.4),
     ("alpine_pass", RACE, 1, 5, None, 0),
-    ("frost_ring", H2H, 3, 2, None, -1.8),
+    ("frost_ring", H2H, 2, 2, None, -2.6),
     ("cliff_road", TIME_TRIAL, 1, 5, 63, 0),
     ("meadow_downs", KNOCK_OUT, 1, 5, None, 0),
     ("dune_loop", NITRO, 2, 5, None, 0),
@@ -300,8 +300,9 @@ def thrown_rider(paint):
 
 
 def progress_bar(bikes):
-    """The race progress bar down the left edge: one marker per rider, in its bike's colour (the
-    computer riders' markers first, the player's last and on top)."""
+    """The race progress bar down the left edge, between the speed panel and the brake button: one
+    marker per rider, in its bike's colour (the computer riders' markers first, the player's last
+    and on top)."""
     def marker(name, color, size):
         return {"name": name, "components": [
             {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5],
@@ -315,7 +316,7 @@ def progress_bar(bikes):
         {"type": "RectTransform"}, {"type": "Canvas", "fields": {"sortingOrder": 4}}],
         "children": [{"name": "Bar", "components": [
             {"type": "RectTransform", "fields": {"anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "pivot": [0.5, 0.5],
-                                                 "anchoredPosition": [44, 20], "sizeDelta": [12, 290]}},
+                                                 "anchoredPosition": [44, -50], "sizeDelta": [12, 230]}},
             {"type": "Image", "fields": {"color": "#16203aa0", "shape": 1, "radius": 6, "borderWidth": 2}},
             {"type": "positiontracker1", "fields": {"CarColor": [ref("RaceProgress/Bar/" + n) for n in names]}}],
             "children": markers}]}
