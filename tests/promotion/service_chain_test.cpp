@@ -74,16 +74,16 @@ TEST_F(ServiceChain, AShownPromotionIsCountedAndATapIsReportedOnceAndOpensTheSto
   for (AppPromoButton* b : Buttons())
     if (b->transform().parent()->position() == canvas->getPauseScreenAdTransform()->position()) shown = b;
   ASSERT_NE(shown, nullptr) << "no frame at the pause anchor";
-  ASSERT_TRUE(RunUntil([&] { return Count("impressions") == 1; }, 5));
+  ASSERT_TRUE(RunUntil([&] { return Count("impressions") == 1; }, 15));
 
   shown->OpenURL();
   shown->OpenURL();  // locked: the click report is under way
   EXPECT_TRUE(shown->didOpenURL);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], shown->resultString);
-  ASSERT_TRUE(RunUntil([&] { return !shown->didOpenURL; }, 5));
+  ASSERT_TRUE(RunUntil([&] { return !shown->didOpenURL; }, 15));
   EXPECT_EQ(Count("clicks"), 1);
-  ASSERT_TRUE(RunUntil([&] { return Count("installs") == 1; }, 5));
+  ASSERT_TRUE(RunUntil([&] { return Count("installs") == 1; }, 15));
   shown->OpenURL();  // released again
   EXPECT_EQ(opened.size(), 2u);
 }

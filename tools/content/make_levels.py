@@ -83,7 +83,7 @@ LEVEL_TABLE = [
     ("harbour_bay", NITRO, 2, 5, None, 0),
     ("mesa_sprint", JUMPS, 2, 5, None, -0.4),
     ("alpine_pass", RACE, 1, 5, None, 0),
-    ("frost_ring", H2H, 2, 2, None, -2.6),
+    ("frost_ring", H2H, 2, 2, None, -3.4),
     ("cliff_road", TIME_TRIAL, 1, 5, 63, 0),
     ("meadow_downs", KNOCK_OUT, 1, 5, None, 0),
     ("dune_loop", NITRO, 2, 5, None, 0),
