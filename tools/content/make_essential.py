@@ -248,7 +248,8 @@ def essential():
                     {"type": "AkTextUpdater", "fields": {"number": 2}})]),
             # Over everything, small, along the top edge (the ad banner keeps the bottom); shown only while saving fails.
             obj("SaveNotice", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -10), size=(640, 30)),
-                text("Progress is not being saved", 22, True, "#ffcb2e", 4, "#000000c0"), active=False),
+                text("Progress is not being saved", 22, True, "#ffcb2e", 4, "#000000c0"),
+                localized("SAVE_NOTICE"), active=False),
         ])
     # Confetti spawn points in screen pixels: the centre one throws straight
     # up from below the middle, the side ones from the lower corners inwards.

@@ -120,7 +120,8 @@ namespace kelvane {
   X(HELP_PICKUPS, "Ride through boosts and time bonuses")              \
   X(HELP_KEYS, "Keys: arrows steer, Down brakes, Space jumps, P pauses")     \
   X(HELP_GOAL, "Finish in the top three to unlock the next level")   \
-  X(CLASSIC_MENU, "Classic Menu")
+  X(CLASSIC_MENU, "Classic Menu")                                     \
+  X(SAVE_NOTICE, "Progress is not being saved")
 
 struct ConstantStrings {
 #define KELVANE_DECLARE(name, english, initial) static inline std::string name = initial;
