@@ -22,7 +22,7 @@ struct Creative {
 
 // The maker's own ads: what a house campaign fills with when nobody pays.
 const Creative kCreatives[] = {
-    {"KELVANE", "Six tracks. Four rivals. One throttle.", "Six tracks. Four rivals.", "PLAY NOW", {0.06f, 0.10f, 0.22f, 1}, {0.13f, 0.28f, 0.52f, 1},
+    {"KELVANE", "Nine tracks. Four rivals. One throttle.", "Nine tracks. Four rivals.", "PLAY NOW", {0.06f, 0.10f, 0.22f, 1}, {0.13f, 0.28f, 0.52f, 1},
      {1.0f, 0.48f, 0.10f, 1}},
     {"CANYON PACK", "New desert circuits are coming soon", "Desert circuits soon", "LEARN MORE", {0.30f, 0.12f, 0.05f, 1},
      {0.62f, 0.30f, 0.10f, 1}, {1.0f, 0.80f, 0.18f, 1}},

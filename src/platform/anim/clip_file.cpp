@@ -180,7 +180,6 @@ std::shared_ptr<const AnimClipSet> ParseClipSet(std::string_view text, const std
   try {
     Json j;
     std::string parseError;
-    if (text.size() > kMaxContentFileBytes) throw ClipError{file + ": is larger than 16 MiB, the limit for a content file"};
     if (!ParseContentJson(text, file, j, parseError)) throw ClipError{parseError};
     const Where top{file, "", "", false, ""};
     if (!j.is_object() || !j.contains("clips") || !j["clips"].is_object())

@@ -53,6 +53,11 @@ bool ReadContentFile(const std::string& path, std::string& text, std::string& er
 
 bool ParseContentJson(std::string_view text, const std::string& file, nlohmann::json& out, std::string& error) {
   using Json = nlohmann::json;
+  if (text.size() > kMaxContentFileBytes) {
+    out = nullptr;
+    error = file + ": is larger than " + Size(kMaxContentFileBytes) + ", the limit for a content file";
+    return false;
+  }
   try {
     const Json::parser_callback_t limit = [](int depth, Json::parse_event_t event, Json&) {
       if (depth >= kMaxJsonNesting &&

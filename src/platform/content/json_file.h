@@ -21,7 +21,8 @@ bool ReadContentFile(const std::string& path, std::string& text, std::string& er
 
 // Parses JSON text; false with `error` set to "FILE: bad JSON: ..." on any
 // syntax error, a number beyond the range of a double, or nesting deeper
-// than kMaxJsonNesting. Never throws.
+// than kMaxJsonNesting; "FILE: is larger than ..." past kMaxContentFileBytes.
+// Never throws.
 bool ParseContentJson(std::string_view text, const std::string& file, nlohmann::json& out, std::string& error);
 
 // The one line for an exception that escaped a reader's own checks (a value

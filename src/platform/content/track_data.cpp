@@ -263,10 +263,6 @@ std::string TrackError(const std::string& file, const std::string& object, const
 TrackDataResult ParseTrackData(std::string_view text, const std::string& file, const TrackNames& names) {
   TrackDataResult out;
   Json j;
-  if (text.size() > kMaxContentFileBytes) {
-    out.error = file + ": is larger than 16 MiB, the limit for a content file";
-    return out;
-  }
   if (!ParseContentJson(text, file, j, out.error)) return out;
   try {
     out.data = Read(file, j, names);

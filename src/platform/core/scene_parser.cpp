@@ -418,7 +418,6 @@ std::shared_ptr<const SceneDef> Scenes::ParseSceneText(std::string_view text, co
   try {
     Json j;
     std::string error;
-    if (text.size() > kMaxContentFileBytes) throw ContentError{file + ": is larger than 16 MiB, the limit for a content file"};
     if (!ParseContentJson(text, file, j, error)) throw ContentError{error};
     std::set<std::string> inProgress;
     Parser p(*this, inProgress);
@@ -435,7 +434,6 @@ TemplateRef Scenes::ParseTemplateText(std::string_view text, const std::string& 
   try {
     Json j;
     std::string error;
-    if (text.size() > kMaxContentFileBytes) throw ContentError{file + ": is larger than 16 MiB, the limit for a content file"};
     if (!ParseContentJson(text, file, j, error)) throw ContentError{error};
     std::set<std::string> inProgress;
     Parser p(*this, inProgress);
