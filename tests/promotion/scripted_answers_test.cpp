@@ -168,10 +168,9 @@ TEST_F(ScriptedAnswers, TheListIsDrawnWithoutItsLastEntryAndASingleEntryStays) {
       EXPECT_EQ(AppPromoButton::splittedAppIDsArray, std::vector<std::string>{"solo"});
     } else {
       EXPECT_EQ(promoted, (std::vector<std::string>{"a", "b", "c"}));
-      // The first picture asked for is never the last entry's.
-      const auto first = AskedOf("getimagefromappid");
-      ASSERT_FALSE(first.empty());
-      EXPECT_EQ(first[0].find("PromoAppID=c"), std::string::npos) << first[0];
+      // Every draw leaves the list's last entry out, so "c" is what stays for the last frame,
+      // whichever frame's answer came back first.
+      EXPECT_EQ(AppPromoButton::splittedAppIDsArray, std::vector<std::string>{"c"});
     }
     // Every request named the cleaned device id, the same for all.
     const std::string device = promo::CleanDeviceId(world.store().GetString(AppPromoButton::kDeviceIdKey, ""));
