@@ -8,6 +8,7 @@
 #include "platform/core/game_object.h"
 #include "platform/graphics/components.h"
 #include "platform/physics/components.h"
+#include "support/wall_ahead.h"
 
 namespace kvtest {
 
@@ -34,12 +35,7 @@ void LevelTest::Continue() {
 }
 
 kv::GameObject* LevelTest::WallAhead(float metres) {
-  kv::GameObject* wall = world.CreateObject("TestWall");
-  wall->SetTag("SideWalls");
-  const kv::Transform& t = bike->transform();
-  wall->transform().SetPositionAndRotation(t.position() + t.forward() * metres + kv::Vec3(0, 1, 0), t.rotation());
-  wall->AddComponent<kv::BoxCollider>()->size = kv::Vec3(20, 2, 0.5f);
-  return wall;
+  return PutWallAhead(world, bike->transform(), metres);
 }
 
 std::string LevelTest::Look() const {

@@ -16,6 +16,7 @@
 #include "platform/core/transform.h"
 #include "platform/physics/components.h"
 #include "platform/ui/widgets.h"
+#include "support/wall_ahead.h"
 
 namespace kvtest {
 namespace {
@@ -26,11 +27,7 @@ namespace GameState = kelvane::GameState;
 class CrashContinue : public LevelTest {
  protected:
   void CrashIntoAWall() {
-    const kv::Transform& t = Player()->transform();
-    kv::GameObject* wall = world.CreateObject("TestWall");
-    wall->SetTag("SideWalls");
-    wall->transform().SetPositionAndRotation(t.position() + t.forward() * 8.0f + kv::Vec3(0, 1, 0), t.rotation());
-    wall->AddComponent<kv::BoxCollider>()->size = kv::Vec3(20, 2, 0.5f);
+    PutWallAhead(world, Player()->transform(), 8.0f);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 #include "platform/physics/components.h"
+#include "support/wall_ahead.h"
 
 namespace kvtest {
 namespace {
@@ -31,11 +32,7 @@ TEST_F(FinishPanel, TheRivalFinishingWhileThePlayerIsDownShowsTheLosePanelAndItS
   ASSERT_TRUE(Ride([&] { return Constant_Init::cPlayerDistanceCrossed[0] > lap - 20; }, 120, slow));
   ASSERT_EQ(Constant_Init::gameState, GameState::kRacing);
   // Into a wall a few metres ahead, just before the rival reaches the finish.
-  const kv::Transform& t = Player()->transform();
-  kv::GameObject* wall = world.CreateObject("TestWall");
-  wall->SetTag("SideWalls");
-  wall->transform().SetPositionAndRotation(t.position() + t.forward() * 6.0f + kv::Vec3(0, 1, 0), t.rotation());
-  wall->AddComponent<kv::BoxCollider>()->size = kv::Vec3(20, 2, 0.5f);
+  PutWallAhead(world, Player()->transform(), 6.0f);
   Player()->GetComponent<kelvane::Autopilot>()->SetEnabled(false);
   ASSERT_TRUE(TicksUntil([] { return Constant_Init::gameState == GameState::kCrashing; }, 2));
   ASSERT_TRUE(TicksUntil([] { return Constant_Init::gameState == GameState::kLost; }, 1.9))

@@ -18,6 +18,7 @@
 #include "platform/physics/physics_system.h"
 #include "platform/ui/widgets.h"
 #include "support/shots.h"
+#include "support/wall_ahead.h"
 
 namespace kvtest {
 namespace {
@@ -105,11 +106,7 @@ TEST_F(RaceScreens, ThePauseMenuOverTheRace) {
 TEST_F(RaceScreens, TheCrashAlertAfterRidingIntoAWall) {
   Ride("level_1", 3);
   kv::GameObject* bike = world.Find("PlayerCar");
-  kv::GameObject* wall = world.CreateObject("TestWall");
-  wall->SetTag("SideWalls");
-  const kv::Transform& t = bike->transform();
-  wall->transform().SetPositionAndRotation(t.position() + t.forward() * 8.0f + kv::Vec3(0, 1, 0), t.rotation());
-  wall->AddComponent<kv::BoxCollider>()->size = kv::Vec3(20, 2, 0.5f);
+  PutWallAhead(world, bike->transform(), 8.0f);
   // Half a second into the crash the fall is on screen: the road and the
   // sky all across, no door yet.
   Until([] { return Constant_Init::gameState == GameState::kCrashing; }, 6);
@@ -144,11 +141,7 @@ TEST_F(RaceScreens, TheCrashAlertAfterRidingIntoAWall) {
 TEST_F(RaceScreens, RestartFromTheCrashAlertShowsTheRace) {
   Ride("level_1", 3);
   kv::GameObject* bike = world.Find("PlayerCar");
-  kv::GameObject* wall = world.CreateObject("TestWall");
-  wall->SetTag("SideWalls");
-  const kv::Transform& t = bike->transform();
-  wall->transform().SetPositionAndRotation(t.position() + t.forward() * 8.0f + kv::Vec3(0, 1, 0), t.rotation());
-  wall->AddComponent<kv::BoxCollider>()->size = kv::Vec3(20, 2, 0.5f);
+  PutWallAhead(world, bike->transform(), 8.0f);
   Until([this] { return Active("CrashAlertCanvas/CrashAlert"); }, 6);
   ASSERT_TRUE(Active("CrashAlertCanvas/CrashAlert"));
   input.SetPlatform(kv::PlatformKind::kAndroid);  // a finger on Restart
