@@ -22,7 +22,7 @@ class RiderTest : public GameTest {
   ~RiderTest() override { ResetRiderStatics(); }
 
   static void ResetRiderStatics() {
-    kelvane::AnimationPlaying::ResetStatics();
+    kelvane::AnimationPlayingState::Reset();
     kelvane::PlayerJump::ResetStatics();
   }
 

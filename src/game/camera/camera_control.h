@@ -12,6 +12,7 @@
 // RotateCamera turns the phone's sideways tilt into the roll angle, every frame.
 #pragma once
 
+#include "game/state/race_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 
@@ -35,7 +36,7 @@ class RotateCamera : public kv::Component {
   void Update() override;
 };
 
-class CameraControl : public kv::Component {
+class CameraControl : public kv::Component, public CameraControlState {
   KV_COMPONENT(CameraControl)
  public:
   kv::Transform* maincamera = nullptr;        // the main camera's transform (its camera is taken at start-up)
@@ -44,7 +45,6 @@ class CameraControl : public kv::Component {
   CarUserControl* carUserScript = nullptr;    // the chosen bike (the race set-up hands it over)
   bool flag = false;                          // the pull-away widening ran; cleared once the view is below 62°
   RotateCamera* RotateCameraScript = nullptr; // the roll from the tilt
-  static inline bool backCam = false;         // the look-back view is on (copied from the look-back button)
 
   static constexpr float kBrakeFov = 45.0f;       // degrees: braking narrows down to this
   static constexpr float kSlowFov = 55.0f;        // degrees: where the view settles when slow

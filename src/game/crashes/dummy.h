@@ -2,11 +2,10 @@
 // until the put-back completes; the button ignores presses while it is set.
 #pragma once
 
+#include "game/state/race_state.h"
+
 namespace kelvane {
 
-class dummy {
- public:
-  static inline bool playerGotHit = false;
-};
+class dummy : public DummyState {};
 
 }  // namespace kelvane

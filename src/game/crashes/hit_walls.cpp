@@ -28,11 +28,6 @@ void HitWalls::Reflect(kv::Fields<HitWalls>& f) {
       .Add("flagNum", &HitWalls::flagNum).Range(0, 3600);
 }
 
-void HitWalls::ResetStatics() {
-  instance = nullptr;
-  crashSounds = false;
-}
-
 void HitWalls::Awake() {
   instance = this;
   respawnPlayerScript = GetComponent<RespawnPlayer>();

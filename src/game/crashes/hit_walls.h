@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/crashes/player_recovery.h"
+#include "game/state/race_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/core/value.h"
@@ -25,11 +26,9 @@ namespace kelvane {
 class AnimationPlaying;
 class RespawnPlayer;
 
-class HitWalls : public kv::Component, public PlayerRecovery {
+class HitWalls : public kv::Component, public PlayerRecovery, public HitWallsState {
   KV_COMPONENT(HitWalls)
  public:
-  static inline HitWalls* instance = nullptr;  // the last one created
-  static inline bool crashSounds = false;      // a crash sound is due (CrashSound plays and clears it)
 
   bool got_hit = false;       // just hit; cleared 0.1 s later by the put-back component
   bool crashed = false;       // a crash is being handled; cleared with got_hit
@@ -44,7 +43,6 @@ class HitWalls : public kv::Component, public PlayerRecovery {
   RespawnPlayer* respawnPlayerScript = nullptr;   // the put-back on the same object (found at creation)
 
   static void Reflect(kv::Fields<HitWalls>& f);
-  static void ResetStatics();
   void Awake() override;
   void Update() override;
   void OnCollisionEnter(const kv::Collision& c) override;

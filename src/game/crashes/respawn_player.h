@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/race_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 
@@ -25,10 +26,9 @@ namespace kelvane {
 class HitWalls;
 class WaypointProgressTracker;
 
-class RespawnPlayer : public kv::Component {
+class RespawnPlayer : public kv::Component, public RespawnPlayerState {
   KV_COMPONENT(RespawnPlayer)
  public:
-  static inline RespawnPlayer* instance = nullptr;  // the last one created
 
   static constexpr float kBehindBest = 5;      // world units behind the furthest progress
   static constexpr double kKinematicFor = 0.15;  // seconds the bike is held before physics takes it

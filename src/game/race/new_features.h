@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/state/race_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 
@@ -17,7 +18,7 @@ enum class SelectLevelName { oneOnOne = 0, fivePlayerRace = 1, knockOutRace = 2,
 // The title shown for a mode, in the chosen language; null outside the table.
 const std::string* ModeTitle(SelectLevelName mode);
 
-class NewFeatures : public kv::Component {
+class NewFeatures : public kv::Component, public NewFeaturesState {
   KV_COMPONENT(NewFeatures)
  public:
   SelectLevelName selectLevelName = SelectLevelName::fivePlayerRace;
@@ -26,7 +27,6 @@ class NewFeatures : public kv::Component {
   bool display_Time = false;      // show the time text
   bool display_Position = true;   // show the position text
   std::array<float, 4> pos{};     // unused
-  static inline NewFeatures* delegateObj = nullptr;
 
   static void Reflect(kv::Fields<NewFeatures>& f);
   void Awake() override;

@@ -4,6 +4,7 @@
 // the shared overlay first.
 #pragma once
 
+#include "game/state/race_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 
@@ -18,7 +19,7 @@ class CameraControl;
 class CarUserControl;
 class Finish;
 
-class VehicleSelection : public kv::Component {
+class VehicleSelection : public kv::Component, public VehicleSelectionState {
   KV_COMPONENT(VehicleSelection)
  public:
   bool atvFlag = true;                    // ride the quad (else the dirt bike)
@@ -30,7 +31,6 @@ class VehicleSelection : public kv::Component {
   Finish* finishScript = nullptr;         // the finish banner swap
   int32_t total_bikes = 5;                // bikes in the race, the player's included
   int32_t levelFinishedPointNum = 0;      // waypoint number that ends a lap
-  static inline int32_t totalCars = 0;
 
   static void Reflect(kv::Fields<VehicleSelection>& f);
   void Awake() override;

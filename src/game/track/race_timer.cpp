@@ -27,11 +27,6 @@ void TimeScript::Reflect(kv::Fields<TimeScript>& f) {
       .Add("textComponent", &TimeScript::textComponent);
 }
 
-void TimeScript::ResetStatics() {
-  showAddedTime = false;
-  increaseTime = false;
-}
-
 void TimeScript::Start() {
   // Laps added in the menu get the time of a lap each.
   if (laps >= 1 && Constant_Init::noOfLaps > laps) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "game/state/race_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/core/value.h"
@@ -17,7 +18,7 @@ namespace kelvane {
 
 class AKLabel;
 
-class TimeScript : public kv::Component {
+class TimeScript : public kv::Component, public TimeScriptState {
   KV_COMPONENT(TimeScript)
  public:
   int32_t min = 0;                          // minutes left
@@ -30,8 +31,6 @@ class TimeScript : public kv::Component {
   float fontSize = 12;                      // pixels, bonus popup text (set at start)
   kv::TemplateRef timePopUpLabel;           // template of the floating text
   kv::Text* textComponent = nullptr;        // the time label (own object's when not set)
-  static inline bool showAddedTime = false; // the bonus popup is due or running
-  static inline bool increaseTime = false;  // 5 seconds are to be added
 
   TimeScript();
   ~TimeScript() override;
@@ -41,7 +40,6 @@ class TimeScript : public kv::Component {
   void Update() override;
   // One hundredth off, with the carries and the time-up rule.
   void timeScore();
-  static void ResetStatics();
 
  private:
   std::unique_ptr<AKLabel> popup_;
@@ -52,18 +50,16 @@ class TimeScript : public kv::Component {
 };
 
 // Turns the time label on once when a race starts.
-class TimeGUI : public kv::Component {
+class TimeGUI : public kv::Component, public TimeGUIState {
   KV_COMPONENT(TimeGUI)
  public:
-  static inline bool timeEnable = true;
   void Update() override;
 };
 
 // Turns the jump button on once when a race starts.
-class JumpGUI : public kv::Component {
+class JumpGUI : public kv::Component, public JumpGUIState {
   KV_COMPONENT(JumpGUI)
  public:
-  static inline bool jumpEnable = true;
   void Update() override;
 };
 

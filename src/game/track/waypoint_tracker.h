@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "game/state/race_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/core/value.h"
@@ -72,10 +73,9 @@ class WaypointProgressTracker : public kv::Component {
 };
 
 // Tells the tracker whether the player's bike is inside a "WayPointWall" volume.
-class HitWayPoint : public kv::Component {
+class HitWayPoint : public kv::Component, public HitWayPointState {
   KV_COMPONENT(HitWayPoint)
  public:
-  static inline bool OnWay = false;
   void OnTriggerStay(kv::Collider& other) override;
   void OnTriggerExit(kv::Collider& other) override;
 

@@ -90,14 +90,6 @@ void RiderClips::Lean(kv::AnimationState* left, kv::AnimationState* right, float
 
 // ---------------------------------------------------------------- AnimationPlaying
 
-void AnimationPlaying::ResetStatics() {
-  startMainCam = false;
-  signal1 = false;
-  signal2 = false;
-  wmult = 0;
-  hmult = 0;
-}
-
 void AnimationPlaying::Reflect(kv::Fields<AnimationPlaying>& f) {
   f.Add("inputSteer", &AnimationPlaying::inputSteer)
       .Add("forwardSteer", &AnimationPlaying::forwardSteer)

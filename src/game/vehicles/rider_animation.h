@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/core/component.h"
+#include "game/state/race_state.h"
 #include "platform/core/math.h"
 #include "platform/core/registry.h"
 #include "platform/core/value.h"
@@ -47,7 +48,7 @@ class RiderClips {
   float fadingWeight_ = 0;  // its weight then
 };
 
-class AnimationPlaying : public kv::Component {
+class AnimationPlaying : public kv::Component, public AnimationPlayingState {
   KV_COMPONENT(AnimationPlaying)
  public:
   kv::AnimationState* leanLeft = nullptr;   // the "LEFT" clip, found at start-up
@@ -88,12 +89,6 @@ class AnimationPlaying : public kv::Component {
   bool backBreak = false;       // unused
   bool riding1 = false;         // cleared at the finish; otherwise unused
 
-  static inline bool startMainCam = false;  // the intro sequence is over; the race camera may take over
-  static inline bool signal1 = false;       // read by the crash sound; never set here
-  static inline bool signal2 = false;       // read by the crash sound; never set here
-  static inline float wmult = 0;            // unused screen width factor
-  static inline float hmult = 0;            // unused screen height factor
-  static void ResetStatics();
 
   static constexpr float kOrbitSpeed = 100.0f;     // degrees per second of the third intro camera
   static constexpr float kRaceFarClip = 50000.0f;  // world units, the main camera's far clip after the intro

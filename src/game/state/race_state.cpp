@@ -1,0 +1,25 @@
+#include "game/state/race_state.h"
+
+#include "game/state/car_user_control_state.h"
+#include "game/state/knock_out_state.h"
+
+namespace kelvane {
+
+void ResetRaceState() {
+  RaceRules::Reset();
+  KnockOutState::Reset();
+  CarUserControlState::Reset();
+  TimeScriptState::Reset();
+  TimeGUIState::Reset();
+  JumpGUIState::Reset();
+  HitWayPointState::Reset();
+  VehicleSelectionState::Reset();
+  HitWallsState::Reset();
+  DummyState::Reset();
+  RespawnPlayerState::Reset();
+  AnimationPlayingState::Reset();
+  CameraControlState::Reset();
+  NewFeaturesState::Reset();
+}
+
+}  // namespace kelvane

@@ -1,0 +1,7 @@
+#include "game/state/settings_state.h"
+
+namespace kelvane {
+
+void ResetSettingsState() { SettingsState::Reset(); }
+
+}  // namespace kelvane

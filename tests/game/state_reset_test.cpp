@@ -1,0 +1,148 @@
+// Every holder of the game's process-wide state goes back to its start-up
+// values on ResetGameState(): each field is scribbled on, the game state is
+// reset, and each must read its initial value again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/state/car_user_control_state.h"
+#include "game/state/constant_init.h"
+#include "game/state/game_state.h"
+#include "game/state/knock_out_state.h"
+#include "game/state/monitor_state.h"
+#include "game/state/race_state.h"
+#include "game/state/screen_state.h"
+#include "game/state/settings_state.h"
+#include "game/state/statistics_state.h"
+
+namespace kvtest {
+namespace {
+
+using namespace kelvane;
+
+struct Probe {
+  std::string field;
+  std::function<void()> scribble;
+  std::function<bool()> initial;
+};
+struct Holder {
+  const char* name;
+  std::vector<Probe> fields;
+};
+
+// A field, a value unlike its initial one, and the initial value.
+#define PROBE(field, scribbled, start) \
+  Probe { #field, [] { field = scribbled; }, [] { return field == start; } }
+
+// Pointers only need to differ from null; none is followed.
+template <class T>
+T* Fake() {
+  return reinterpret_cast<T*>(alignof(std::max_align_t) * 16);
+}
+
+const kv::Vec3 kZero3{0};
+const kv::Quat kZeroQ{0, 0, 0, 0};
+
+std::vector<Holder> Holders() {
+  return {
+      {"Constant_Init",
+       {PROBE(Constant_Init::lapCount, 4, 1), PROBE(Constant_Init::noOfLaps, 3, 1),
+        PROBE(Constant_Init::playerPosition, 2, 5), PROBE(Constant_Init::noOfCars, 2, 5),
+        PROBE(Constant_Init::playerDistanceCrossed, 12.5f, 0.0f),
+        PROBE(Constant_Init::cPlayerDistanceCrossed, (std::array<float, 4>{1, 2, 3, 4}), (std::array<float, 4>{})),
+        PROBE(Constant_Init::gameState, GameState::kCrashed, GameState::kNotStarted),
+        PROBE(Constant_Init::gamePaused, true, false), PROBE(Constant_Init::inputxacceleration, 0.5f, 1.0f),
+        PROBE(Constant_Init::TotalTrackLength, 900.0f, 0.0f), PROBE(Constant_Init::selectedColor, 1, 3),
+        PROBE(Constant_Init::selectedLang, 6, 0), PROBE(Constant_Init::inputYacceleration, 0.3f, 0.0f),
+        PROBE(Constant_Init::positiontrackerlength, 10, 300), PROBE(Constant_Init::noOfLevels, 30, 8),
+        PROBE(Constant_Init::maxNoOfLapCount, 2, 6), PROBE(Constant_Init::IsTouchControls, true, false),
+        PROBE(Constant_Init::playerCarSpeed, 210, 0), PROBE(Constant_Init::selectedCharacter, 2, 0),
+        PROBE(Constant_Init::accelerationSign, 1, -1), PROBE(Constant_Init::SoundOffOn, 1, 0),
+        PROBE(Constant_Init::LevelSelection, 6, 1), PROBE(Constant_Init::SelectLanguage, 3, 0),
+        PROBE(Constant_Init::checkCount, 2, 0), PROBE(Constant_Init::checkPointCount, 2, 0),
+        PROBE(Constant_Init::knockOut, true, false),
+        PROBE(Constant_Init::knockedOutCarName, std::string("Rider 3"), std::string())}},
+      {"RaceRules",
+       {PROBE(RaceRules::totalOpponent, 4, 0), PROBE(RaceRules::knouckOutOpponent, 2, 0),
+        PROBE(RaceRules::levelFinishedPointNum, 3, 0), PROBE(RaceRules::oneOnOn_Flag, OneOnOne::kLossApplied, 0),
+        PROBE(RaceRules::isOneOnOneRace, true, false), PROBE(RaceRules::isKnockOut, true, false),
+        PROBE(RaceRules::noOfOppReached, 3, 0), PROBE(RaceRules::plrReached, true, false)}},
+      {"KnockOutState",
+       {PROBE(KnockOutState::arrivals, (std::vector<std::vector<int32_t>>{{-1, 0}}), (std::vector<std::vector<int32_t>>{})),
+        PROBE(KnockOutState::volumes, (std::vector<std::string>{"KO_1"}), (std::vector<std::string>{})),
+        PROBE(KnockOutState::reached, (std::array<int32_t, 5>{1, 1, 0, 0, 0}), (std::array<int32_t, 5>{}))}},
+      {"CarUserControlState",
+       {PROBE(CarUserControlState::mobileInputFlag, true, false), PROBE(CarUserControlState::breakFlag, true, false)}},
+      {"TimeScriptState",
+       {PROBE(TimeScriptState::showAddedTime, true, false), PROBE(TimeScriptState::increaseTime, true, false)}},
+      {"TimeGUIState", {PROBE(TimeGUIState::timeEnable, false, true)}},
+      {"JumpGUIState", {PROBE(JumpGUIState::jumpEnable, false, true)}},
+      {"HitWayPointState", {PROBE(HitWayPointState::OnWay, true, false)}},
+      {"VehicleSelectionState", {PROBE(VehicleSelectionState::totalCars, 5, 0)}},
+      {"HitWallsState",
+       {PROBE(HitWallsState::instance, Fake<HitWalls>(), nullptr), PROBE(HitWallsState::crashSounds, true, false)}},
+      {"DummyState", {PROBE(DummyState::playerGotHit, true, false)}},
+      {"RespawnPlayerState", {PROBE(RespawnPlayerState::instance, Fake<RespawnPlayer>(), nullptr)}},
+      {"AnimationPlayingState",
+       {PROBE(AnimationPlayingState::startMainCam, true, false), PROBE(AnimationPlayingState::signal1, true, false),
+        PROBE(AnimationPlayingState::signal2, true, false), PROBE(AnimationPlayingState::wmult, 1.5f, 0.0f),
+        PROBE(AnimationPlayingState::hmult, 1.5f, 0.0f)}},
+      {"CameraControlState", {PROBE(CameraControlState::backCam, true, false)}},
+      {"NewFeaturesState", {PROBE(NewFeaturesState::delegateObj, Fake<NewFeatures>(), nullptr)}},
+      {"ScreenStatus",
+       {PROBE(ScreenStatus::isCreated, true, false), PROBE(ScreenStatus::delegateObject, Fake<Monitor>(), nullptr),
+        PROBE(ScreenStatus::alertStatus, AlertStatus::kSecondUp, AlertStatus::kNone),
+        PROBE(ScreenStatus::gameStatus, GameStatus::kPaused, GameStatus::kIdle),
+        PROBE(ScreenStatus::responseHeading, std::string("Crashed"), std::string()),
+        PROBE(ScreenStatus::responseDescription, std::string("Tap to go on"), std::string()),
+        PROBE(ScreenStatus::arrangedPos, (std::array<float, 5>{0, 40, 80, 120, 0}), (std::array<float, 5>{})),
+        PROBE(ScreenStatus::backCam, true, false), PROBE(ScreenStatus::playEffect, 2, 0)}},
+      {"ParticlePoses",
+       {PROBE(ParticlePoses::particlePosition, kv::Vec3(1, 2, 3), kZero3),
+        PROBE(ParticlePoses::particleRotation, kv::Quat(1, 0, 0, 0), kZeroQ),
+        PROBE(ParticlePoses::particlePosition_l, kv::Vec3(1, 2, 3), kZero3),
+        PROBE(ParticlePoses::particlePosition_r, kv::Vec3(1, 2, 3), kZero3),
+        PROBE(ParticlePoses::particleRotation_l, kv::Quat(1, 0, 0, 0), kZeroQ),
+        PROBE(ParticlePoses::particleRotation_r, kv::Quat(1, 0, 0, 0), kZeroQ)}},
+      {"RaceStatistics",
+       {PROBE(RaceStatistics::prevTimeTaken, 5000, 0), PROBE(RaceStatistics::timeTaken, 5792, 0),
+        PROBE(RaceStatistics::skidTime, 2.5f, 0.0f), PROBE(RaceStatistics::numberOneTime, 9.0f, 0.0f),
+        PROBE(RaceStatistics::overtakeCount, 3, 0), PROBE(RaceStatistics::currentOvertakesCount, 3, 0),
+        PROBE(RaceStatistics::currentEnemiesCrashCount, 1, 0),
+        PROBE(RaceStatistics::currentNumberOneSecondsCount, 9000, 0),
+        PROBE(RaceStatistics::currentSkidSecondsCount, 2500, 0), PROBE(RaceStatistics::currentCrashCount, 2, 0)}},
+      {"SettingsState",
+       {PROBE(SettingsState::lapCount, 3, 0), PROBE(SettingsState::isEffectsOn, 2, 0),
+        PROBE(SettingsState::isMusicOn, 1, 0)}},
+  };
+}
+
+TEST(GameStateReset, PutsEveryHolderBackToItsStartUpValues) {
+  const std::vector<Holder> holders = Holders();
+  for (const Holder& h : holders)
+    for (const Probe& p : h.fields) p.scribble();
+  for (const Holder& h : holders)
+    for (const Probe& p : h.fields) EXPECT_FALSE(p.initial()) << p.field << " was not scribbled on";
+  ResetGameState();
+  for (const Holder& h : holders)
+    for (const Probe& p : h.fields) EXPECT_TRUE(p.initial()) << h.name << ": " << p.field << " kept its race value";
+}
+
+// The monitor's facade reads the very fields its concerns hold.
+TEST(GameStateReset, MonitorStateIsTheSplitHoldersUnderOneName) {
+  ResetGameState();
+  ScreenStatus::gameStatus = GameStatus::kWon;
+  RaceStatistics::timeTaken = 4200;
+  RaceRules::isKnockOut = true;
+  SettingsState::isMusicOn = 2;
+  EXPECT_EQ(MonitorState::gameStatus, GameStatus::kWon);
+  EXPECT_EQ(MonitorState::timeTaken, 4200);
+  EXPECT_TRUE(MonitorState::isKnockOut);
+  EXPECT_EQ(MonitorState::isMusicOn, 2);
+  ResetGameState();
+}
+
+}  // namespace
+}  // namespace kvtest
