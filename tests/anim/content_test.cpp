@@ -66,7 +66,10 @@ TEST_F(BikeTemplates, EveryBikeLoadsWithItsPartsEffectsAndMaterials) {
     kv::GameObject* bike = Make(name);
     ASSERT_TRUE(bike);
     kv::Transform& t = bike->transform();
-    for (const char* part : kRiderParts) EXPECT_TRUE(t.Find(part)) << part;
+    // The clips name the rider's parts from the seat the animation sits on.
+    kv::Transform* mount = t.Find("RiderMount");
+    ASSERT_TRUE(mount && mount->gameObject().GetComponent<kv::Animation>());
+    for (const char* part : kRiderParts) EXPECT_TRUE(mount->Find(part)) << part;
     const bool quad = std::string(name) == "atv";
     for (const char* w :
          quad ? std::vector<const char*>{"WheelFrontLeft", "WheelFrontRight", "WheelRearLeft", "WheelRearRight"}
@@ -115,7 +118,7 @@ TEST_F(BikeTemplates, EveryBikeLoadsWithItsPartsEffectsAndMaterials) {
       EXPECT_TRUE(known) << fx << ": " << p->preset;
       EXPECT_EQ(e->gameObject().activeSelf(), std::string(fx) == "exhaust") << fx;
     }
-    EXPECT_TRUE(bike->GetComponent<kv::Animation>()->IsPlaying("STANDING"));
+    EXPECT_TRUE(bike->GetComponentInChildren<kv::Animation>()->IsPlaying("STANDING"));
   }
   Advance(1.0);
   EXPECT_FALSE(log.Contains("skips parts")) << log.Joined();
@@ -126,9 +129,9 @@ TEST_F(BikeTemplates, EveryBikeLoadsWithItsPartsEffectsAndMaterials) {
 TEST_F(BikeTemplates, TheLeanAddsOnTopOfRiding) {
   kv::GameObject* bike = Make("dirtbike");
   ASSERT_TRUE(bike);
-  auto* anim = bike->GetComponent<kv::Animation>();
-  kv::Transform* rider = bike->transform().Find("Rider");
-  kv::Transform* hips = bike->transform().Find("Rider/Hips");
+  auto* anim = bike->GetComponentInChildren<kv::Animation>();
+  kv::Transform* rider = bike->transform().Find("RiderMount/Rider");
+  kv::Transform* hips = bike->transform().Find("RiderMount/Rider/Hips");
   ASSERT_TRUE(anim && rider && hips);
   anim->Play("RIDING");
   kv::AnimationState* riding = anim->State("RIDING");

@@ -1,6 +1,8 @@
 // The opening of every level: the start countdown's timeline, the bikes held
 // before the go step, the countdown's sounds and the confetti's explosion on
 // the effects channel, and the music that a race silences.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "game/audio/music_player.h"
@@ -10,6 +12,7 @@
 #include "levels/level_fixture.h"
 #include "platform/audio/components.h"
 #include "platform/core/game_object.h"
+#include "platform/core/math.h"
 
 namespace kvtest {
 namespace {
@@ -95,6 +98,27 @@ TEST_F(RaceSound, ARaceSilencesTheMenuMusicAndTheSwitchDoesNotBringItBack) {
   MusicPlayingScript::targetMusicFlag = "menu";  // back on a menu
   Frames(1);
   EXPECT_TRUE(player->backgroungMusic->isPlaying());
+}
+
+// At cruising speed the rider jitters on the seat: its mount pitches by 0 or 1
+// degree, drawn each step, while the clips go on turning the rider under it.
+TEST_F(RaceSound, TheRiderJittersOnItsSeatAtCruisingSpeed) {
+  Open(1);
+  kv::Transform* mount = Player()->transform().Find("RiderMount");
+  ASSERT_NE(mount, nullptr);
+  ASSERT_FALSE(Ride([] { return false; }, 12.0));  // racing at speed by now
+  ASSERT_TRUE(Racing());
+  int level[2] = {0, 0};
+  ASSERT_FALSE(Ride([] { return false; }, 1.0, [&] {
+    const kv::Vec3 e = kv::math::ToEuler(mount->localRotation());
+    EXPECT_NEAR(e.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(e.z, 0.0f, 1e-3f);
+    const bool up = std::abs(e.x - 1.0f) < 1e-3f;
+    EXPECT_TRUE(up || std::abs(e.x) < 1e-3f) << e.x;
+    ++level[up ? 1 : 0];
+  }));
+  EXPECT_GT(level[0], 10);
+  EXPECT_GT(level[1], 10);
 }
 
 }  // namespace

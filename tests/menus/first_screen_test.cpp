@@ -132,7 +132,7 @@ TEST_F(FirstScreenTest, BikeAndRiderColoursCycleAndDressTheModel) {
   ASSERT_EQ(menu->shownScreen(), "bike");
   const auto& paints = kelvane::BikePaints();
   const auto& suits = kelvane::RiderSuits();
-  const std::string body = "BikeDisplay/BikeModel/Body", suit = "BikeDisplay/BikeModel/Rider/Hips/Torso/Shape";
+  const std::string body = "BikeDisplay/BikeModel/Body", suit = "BikeDisplay/BikeModel/RiderMount/Rider/Hips/Torso/Shape";
   EXPECT_EQ(Constant_Init::selectedColor, 3);
   EXPECT_EQ(Material(body), paints[3]) << "the model's own paint is the starting colour";
   for (size_t i = 1; i <= paints.size(); ++i) {

@@ -172,7 +172,7 @@ TEST_F(PlayerRider, LeansWithTheSteeringOnlyWhileRacingOnTheGround) {
     EXPECT_TRUE(s->enabled);
     EXPECT_EQ(s->weight, 1.0f);
   }
-  kv::Transform* part = bike->transform().Find("Rider");
+  kv::Transform* part = bike->transform().Find("RiderMount/Rider");
   ASSERT_NE(part, nullptr);
   rider->ride = true;
   rider->forwardSteer = 10;

@@ -30,10 +30,10 @@ class RiderTest : public GameTest {
   kv::GameObject* Bike(const std::string& name = "dirtbike") {
     kv::GameObject* bike = world.Instantiate(world.scenes().FindTemplate(name));
     EXPECT_NE(bike, nullptr) << name;
-    EXPECT_NE(bike->GetComponent<kv::Animation>(), nullptr) << name;
+    EXPECT_NE(bike->GetComponentInChildren<kv::Animation>(), nullptr) << name;
     return bike;
   }
-  static kv::Animation& Anim(kv::GameObject* bike) { return *bike->GetComponent<kv::Animation>(); }
+  static kv::Animation& Anim(kv::GameObject* bike) { return *bike->GetComponentInChildren<kv::Animation>(); }
 
   // The base-layer clip that shows: the playing state of layer 0 with the most
   // weight ("" if none). `settled` is false while more than one plays there.

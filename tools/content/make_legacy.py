@@ -289,7 +289,7 @@ def first_screen():
             "moreAppTexture": [a[0] for a in MORE_APPS], "moreAppTitle": [a[1] for a in MORE_APPS],
             "moreAppURL": [a[2] for a in MORE_APPS],
             "LeftArrowDisableTexture": "arrow_left", "RightArrowDisableTexture": "arrow_right",
-            "carModel": ref("BikeDisplay/BikeModel"), "characterModel": ref("BikeDisplay/BikeModel/Rider")}}]})
+            "carModel": ref("BikeDisplay/BikeModel"), "characterModel": ref("BikeDisplay/BikeModel/RiderMount/Rider")}}]})
     return {"objects": objs}
 
 

@@ -351,7 +351,8 @@ def level(entry):
     player = bike("PlayerCar", "dirtbike", "Player", entry["slot"],
                   [{"type": "CarUserControl", "fields": {
                       "collisionSpark": {"template": "collision_sparks"},
-                      "effect": ref("PlayerCar/effect"), "effect1": ref("PlayerCar/effect1")}},
+                      "effect": ref("PlayerCar/effect"), "effect1": ref("PlayerCar/effect1"),
+                      "riderModel": ref("PlayerCar/RiderMount")}},
                    {"type": "HitWayPoint"},
                    {"type": "PlayerJump", "fields": {"jumpEffect": {"template": "jump_dust"}}},
                    {"type": "AnimationPlaying", "fields": {"mainCamera": ref("CameraRig")}},

@@ -431,9 +431,9 @@ def rider(mount, suit, trim, helmet, helmet_trim, boots):
         shape("Shoulders", "capsule", suit, (0, TORSO_LEN - 0.04, 0), (0.13, 0.44, 0.13), (0, 0, 90)),
         head] + arms)
     hips = part("Rider/Hips", [shape("Shape", "box", trim, (0, 0, 0), (0.3, 0.15, 0.22)), torso] + legs)
-    r = part("Rider", [hips])
-    r["position"] = vec(mount)
-    return r
+    # The clips turn "Rider" and its parts; the mount above it is the seat the
+    # rider sits on, still under the clips, which the bike's ride jitters.
+    return obj("RiderMount", mount, None, None, [animation(mount)], [part("Rider", [hips])])
 
 
 def blob_shadow():
@@ -442,11 +442,13 @@ def blob_shadow():
     return {"type": "BlobShadow", "fields": {"radius": 1.0}}
 
 
-def animation():
-    # Culled by a box round bike and rider: out of every camera's view the
-    # pose is not written (the clips run on).
+def animation(mount):
+    # Culled by a box round bike and rider (the bike's frame, 0.9 m up, less
+    # the seat's place): out of every camera's view the pose is not written
+    # (the clips run on).
     return {"type": "Animation", "fields": {"clips": "rider", "clip": "STANDING", "cullingType": 1,
-                                            "boundsCenter": [0, 0.9, 0], "boundsSize": [1.6, 2.0, 2.6]}}
+                                            "boundsCenter": vec(sub((0, 0.9, 0), mount)),
+                                            "boundsSize": [1.6, 2.0, 2.6]}}
 
 
 # ---------------------------------------------------------------- bikes
@@ -514,7 +516,7 @@ def dirtbike(name, paint, trim, number, suit, suit_trim, helmet, helmet_trim, bo
     for side, sx in (("L", -1.0), ("R", 1.0)):
         pieces.append(plate("SidePlate" + side, (sx * 0.15, 0.5, -0.34), (0, sx * 90, 0), (0.3, 0.17, 0.02), number,
                             "bike_white", "bike_charcoal"))
-    root = obj(name, components=[animation(), blob_shadow()], children=[
+    root = obj(name, components=[blob_shadow()], children=[
         body((0, 0.46, -0.14), 0.22, p, pieces),
         wheel("WheelFront", front, 0.29, 0.12, "bike_metal", t),
         wheel("WheelRear", rear, 0.29, 0.15, "bike_metal", t),
@@ -565,7 +567,7 @@ def atv(name, paint, trim, suit, suit_trim, helmet, helmet_trim, boots):
               wheel("WheelFrontRight", (track_f, rf, front_z), rf, 0.22, "bike_white", t, tread=8),
               wheel("WheelRearLeft", (-track_r, rr, rear_z), rr, 0.26, "bike_white", t, tread=8),
               wheel("WheelRearRight", (track_r, rr, rear_z), rr, 0.26, "bike_white", t, tread=8)]
-    return obj(name, components=[animation(), blob_shadow()], children=[
+    return obj(name, components=[blob_shadow()], children=[
         body((0, 0.46, -0.02), 0.3, p, pieces)] + wheels + [
         rider(mount, "bike_" + suit, "bike_" + suit_trim, "bike_" + helmet, "bike_" + helmet_trim, "bike_" + boots),
     ] + effects((0.2, 0.52, -0.92), (0, 0, -0.9)))

@@ -223,8 +223,14 @@ void CarUserControl::CruisingEffects(float speed) {
     Show(exhaust2, false);
     Show(effect, false);
     shakeCamera = true;
-    if (riderModel)
-      riderModel->SetLocalRotation(kv::math::FromEuler(kv::Vec3(static_cast<float>(world().RandomRange(0, 1)), 0, 0)));
+    if (riderModel) {
+      // The rider's jitter draws from a generator of its own, so a cosmetic
+      // shake never moves the race's random sequence.
+      vibration_ ^= vibration_ << 13;
+      vibration_ ^= vibration_ >> 17;
+      vibration_ ^= vibration_ << 5;
+      riderModel->SetLocalRotation(kv::math::FromEuler(kv::Vec3(static_cast<float>(vibration_ & 1u), 0, 0)));
+    }
     jumpFlagSpeed = true;
     riding2 = true;
     Show(exhaust3, speedPower);

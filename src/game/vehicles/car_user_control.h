@@ -104,6 +104,7 @@ class CarUserControl : public kv::Component, public CarUserControlState {
 
   kv::Animation* animation_ = nullptr;
   bool animationLooked_ = false;
+  uint32_t vibration_ = 0x2545F491u;  // xorshift state of the rider's jitter (pitch 0 or 1 degree)
 };
 
 }  // namespace kelvane
