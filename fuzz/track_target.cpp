@@ -7,10 +7,10 @@
 #include "fuzz/fuzz_target.h"
 #include "game/track/builder/track_layout.h"
 #include "game/track/builder/track_theme.h"
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const kv::TrackDataResult read = kv::ParseTrackData(std::string_view(reinterpret_cast<const char*>(data), size),
+  const kelvane::TrackDataResult read = kelvane::ParseTrackData(std::string_view(reinterpret_cast<const char*>(data), size),
                                                       "fuzz-track.json", kelvane::TrackFileNames());
   if (!read.data) {
     if (std::getenv("KELVANE_FUZZ_LOG")) std::fprintf(stderr, "%s\n", read.error.c_str());

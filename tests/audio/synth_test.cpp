@@ -8,15 +8,17 @@
 #include <fstream>
 
 #include "audio_test_helpers.h"
-#include "platform/audio/synth/analysis.h"
-#include "platform/audio/synth/instruments.h"
-#include "platform/audio/synth/synth.h"
+#include "game/audio/synth/synth.h"
+#include "platform/audio/dsp/analysis.h"
+#include "platform/audio/dsp/instruments.h"
+#include "platform/audio/generated_sounds.h"
 
-namespace kv::audio::synth {
+namespace kelvane::synth {
 namespace {
 
-using testing::LogCapture;
-using testing::TempDir;
+using namespace kv::audio::dsp;
+using kv::audio::testing::LogCapture;
+using kv::audio::testing::TempDir;
 
 struct Expect {
   Sound sound;
@@ -53,6 +55,10 @@ TEST_P(SoundTest, IsAudibleUnclippedAndJoinsUpCleanly) {
   EXPECT_EQ(shape.frames, pcm.Frames());
   EXPECT_EQ(shape.channels, pcm.channels);
   EXPECT_EQ(shape.loop, pcm.loop);
+  // Registered with the audio system under its name, with the same shape.
+  const kv::audio::GeneratedSound* registered = kv::audio::FindGeneratedSound(Name(e.sound));
+  ASSERT_NE(registered, nullptr);
+  EXPECT_EQ(registered->shape().frames, shape.frames);
 
   const Levels levels = MeasureLevels(pcm);
   EXPECT_LE(levels.peak, 0.99f);
@@ -134,4 +140,4 @@ TEST(SynthWavTest, EverySoundReadsBackFromItsWavFile) {
 }
 
 }  // namespace
-}  // namespace kv::audio::synth
+}  // namespace kelvane::synth

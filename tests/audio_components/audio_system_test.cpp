@@ -6,7 +6,8 @@
 #include <fstream>
 
 #include "audio_fixture.h"
-#include "platform/audio/synth/synth.h"
+#include "game/audio/synth/synth.h"
+#include "platform/audio/dsp/pcm.h"
 #include "platform/graphics/components.h"
 
 namespace kvtest {
@@ -69,8 +70,8 @@ TEST_F(AudioSystemTest, ASceneSourcePlaysAFileClipOnAwake) {
   std::ofstream(root / "scenes" / "yard.json") << R"({"objects": [
     {"name": "Horn", "position": [3, 0, 4], "components": [{"type": "AudioSource", "fields": {
       "clip": "beep", "loop": true, "volume": 0.25, "spatialBlend": 1, "minDistance": 2, "maxDistance": 40}}]}]})";
-  kv::audio::synth::Pcm beep = kv::audio::synth::CountdownTick();
-  ASSERT_TRUE(kv::audio::synth::WriteWav((root / "audio" / "beep.wav").string(), beep));
+  kv::audio::dsp::Pcm beep = kelvane::synth::CountdownTick();
+  ASSERT_TRUE(kv::audio::dsp::WriteWav((root / "audio" / "beep.wav").string(), beep));
 
   ASSERT_TRUE(world.scenes().SetContentRoot(root.string())) << world.scenes().lastError();
   ASSERT_TRUE(world.scenes().Load("yard")) << world.scenes().lastError();

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/render/demo_scene.h"
+#include "render/demo_scene.h"
 #include "platform/render/image_io.h"
 #include "render_test_support.h"
 

@@ -2,7 +2,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/render/demo_scene.h"
+#include "render/demo_scene.h"
 #include "platform/render/image_io.h"
 #include "platform/render/renderer.h"
 #include "render_test_support.h"

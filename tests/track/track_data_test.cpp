@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/track/builder/track_layout.h"
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 #include "track_fixture.h"
 
 namespace kvtest {
@@ -92,7 +92,7 @@ void ExpectNames(const std::string& error, const BrokenCase& c) {
 TEST(TrackData, BrokenFilesNameFileObjectAndField) {
   for (const BrokenCase& c : kReadCases) {
     SCOPED_TRACE(c.label);
-    const kv::TrackDataResult r = kv::ParseTrackData(Mutate(c), "broken.json", kelvane::TrackFileNames());
+    const kelvane::TrackDataResult r = kelvane::ParseTrackData(Mutate(c), "broken.json", kelvane::TrackFileNames());
     ASSERT_FALSE(r.data);
     ExpectNames(r.error, c);
   }
@@ -101,7 +101,7 @@ TEST(TrackData, BrokenFilesNameFileObjectAndField) {
 TEST(TrackData, DataThatDoesNotFitTheRouteIsRefusedBeforeBuilding) {
   for (const BrokenCase& c : kRouteCases) {
     SCOPED_TRACE(c.label);
-    const kv::TrackDataResult r = kv::ParseTrackData(Mutate(c), "broken.json", kelvane::TrackFileNames());
+    const kelvane::TrackDataResult r = kelvane::ParseTrackData(Mutate(c), "broken.json", kelvane::TrackFileNames());
     ASSERT_TRUE(r.data) << r.error;
     const kelvane::TrackLayout layout = kelvane::BuildTrackLayout(*r.data);
     ExpectNames(layout.error, c);
@@ -110,9 +110,9 @@ TEST(TrackData, DataThatDoesNotFitTheRouteIsRefusedBeforeBuilding) {
 }
 
 TEST(TrackData, DefaultsFillWhatAFileLeavesOut) {
-  const kv::TrackDataResult r = kv::ParseTrackData(kBase, "base.json", kelvane::TrackFileNames());
+  const kelvane::TrackDataResult r = kelvane::ParseTrackData(kBase, "base.json", kelvane::TrackFileNames());
   ASSERT_TRUE(r.data) << r.error;
-  const kv::TrackData& d = *r.data;
+  const kelvane::TrackData& d = *r.data;
   EXPECT_EQ(d.points[0].width, 10.0f);  // the track's width where a point names none
   EXPECT_EQ(d.points[0].y, 0.0f);
   EXPECT_EQ(d.finish, d.start);         // a finish defaults to the start line
@@ -132,7 +132,7 @@ TEST(TrackData, EveryTrackOfTheGameReadsAndFitsItsRoute) {
     ++tracks;
   }
   EXPECT_GE(tracks, 2);
-  const kv::TrackDataResult missing = kv::LoadTrackData(AssetDir() + "/tracks/no_such_track.json", kelvane::TrackFileNames());
+  const kelvane::TrackDataResult missing = kelvane::LoadTrackData(AssetDir() + "/tracks/no_such_track.json", kelvane::TrackFileNames());
   EXPECT_NE(missing.error.find("no_such_track.json: cannot be read"), std::string::npos) << missing.error;
 }
 

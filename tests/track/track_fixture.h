@@ -10,15 +10,15 @@
 
 #include "game/track/builder/track_layout.h"
 #include "game/track/builder/track_theme.h"
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 #include "support/harness.h"
 
 namespace kvtest {
 
-inline kv::TrackData ReadTrack(const std::string& name) {
-  const kv::TrackDataResult r = kv::LoadTrackData(AssetDir() + "/tracks/" + name + ".json", kelvane::TrackFileNames());
+inline kelvane::TrackData ReadTrack(const std::string& name) {
+  const kelvane::TrackDataResult r = kelvane::LoadTrackData(AssetDir() + "/tracks/" + name + ".json", kelvane::TrackFileNames());
   EXPECT_TRUE(r.data) << r.error;
-  return r.data ? *r.data : kv::TrackData{};
+  return r.data ? *r.data : kelvane::TrackData{};
 }
 
 // The layout of a track of the game's content, built once (only `error` set when the file is broken).
@@ -26,7 +26,7 @@ inline const kelvane::TrackLayout& LayoutOf(const std::string& name) {
   static std::map<std::string, std::unique_ptr<kelvane::TrackLayout>> cache;
   auto& slot = cache[name];
   if (!slot) {
-    const kv::TrackDataResult r = kv::LoadTrackData(AssetDir() + "/tracks/" + name + ".json", kelvane::TrackFileNames());
+    const kelvane::TrackDataResult r = kelvane::LoadTrackData(AssetDir() + "/tracks/" + name + ".json", kelvane::TrackFileNames());
     slot = std::make_unique<kelvane::TrackLayout>();
     if (r.data) *slot = kelvane::BuildTrackLayout(*r.data);
     else slot->error = r.error;

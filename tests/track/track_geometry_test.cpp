@@ -77,7 +77,7 @@ TEST(TrackGeometry, WaypointsLieOnTheRoadAtTheirSpacing) {
     const TrackLayout& l = LayoutOf(name);
     ASSERT_TRUE(l.route) << l.error;
     const Route& route = *l.route;
-    const kv::TrackData data = ReadTrack(name);
+    const kelvane::TrackData data = ReadTrack(name);
     const int parent = l.IndexOf("WayPoints");
     std::vector<const TrackObjectDef*> wps;
     for (const TrackObjectDef& o : l.objects)
@@ -206,7 +206,7 @@ TEST(TrackGeometry, WithoutVisualsTheSameTrackStandsInBoxesOfTheSameBounds) {
 }
 
 TEST(TrackGeometry, TheSameSeedGivesTheSameScenery) {
-  kv::TrackData data = ReadTrack("test_oval");
+  kelvane::TrackData data = ReadTrack("test_oval");
   const TrackLayout a = kelvane::BuildTrackLayout(data);
   const TrackLayout b = kelvane::BuildTrackLayout(data);
   ASSERT_EQ(a.scenery.size(), b.scenery.size());

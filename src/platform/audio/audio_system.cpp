@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
-#include <optional>
 
 #include "platform/audio/components.h"
-#include "platform/audio/synth/synth.h"
+#include "platform/audio/generated_sounds.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/graphics/components.h"
@@ -14,20 +13,14 @@
 namespace kv {
 namespace {
 
-// The synthesized sounds, made once per process: every device plays the
+// The generated sounds, made once per process: every device plays the
 // same data. A sound being made on a background thread is a future here.
-std::map<std::string, std::shared_future<audio::Clip>, std::less<>>& SynthCache() {
+std::map<std::string, std::shared_future<audio::Clip>, std::less<>>& GeneratedCache() {
   static std::map<std::string, std::shared_future<audio::Clip>, std::less<>> cache;
   return cache;
 }
 
-std::optional<audio::synth::Sound> SynthSound(std::string_view name) {
-  for (audio::synth::Sound s : audio::synth::kAllSounds)
-    if (audio::synth::Name(s) == name) return s;
-  return std::nullopt;
-}
-
-audio::Clip ToClip(const audio::synth::Pcm& pcm, std::string_view name) {
+audio::Clip ToClip(const audio::dsp::Pcm& pcm, std::string_view name) {
   return audio::Clip::FromSamples(pcm.samples, pcm.channels, pcm.sampleRate, std::string(name));
 }
 
@@ -37,25 +30,25 @@ std::map<std::string, audio::Clip, std::less<>>& SilentCache() {
   return cache;
 }
 
-// The synthesized clip of that name, made now if it is not yet (or waited
+// The generated clip of that name, made now if it is not yet (or waited
 // for, if a background thread is making it); null if no sound has that name.
-audio::Clip SynthClip(std::string_view name, bool silent) {
+audio::Clip GeneratedClip(std::string_view name, bool silent) {
   if (silent) {
     auto& cache = SilentCache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
-    const std::optional<audio::synth::Sound> sound = SynthSound(name);
+    const audio::GeneratedSound* sound = audio::FindGeneratedSound(name);
     if (!sound) return {};
-    const audio::synth::Shape shape = audio::synth::ShapeOf(*sound);
-    audio::Clip clip = audio::Clip::Silent(shape.frames, shape.channels, audio::synth::kSampleRate, std::string(name));
+    const audio::dsp::Shape shape = sound->shape();
+    audio::Clip clip = audio::Clip::Silent(shape.frames, shape.channels, shape.sampleRate, std::string(name));
     cache.emplace(std::string(name), clip);
     return clip;
   }
-  auto& cache = SynthCache();
+  auto& cache = GeneratedCache();
   if (auto it = cache.find(name); it != cache.end()) return it->second.get();
-  const std::optional<audio::synth::Sound> sound = SynthSound(name);
+  const audio::GeneratedSound* sound = audio::FindGeneratedSound(name);
   if (!sound) return {};
   std::promise<audio::Clip> made;
-  made.set_value(ToClip(audio::synth::Generate(*sound), name));
+  made.set_value(ToClip(sound->make(), name));
   return cache.emplace(std::string(name), made.get_future().share()).first->second.get();
 }
 
@@ -79,20 +72,19 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::GenerateAll() {
-  auto& cache = SynthCache();
-  for (const audio::synth::Sound sound : audio::synth::kAllSounds) {
-    const std::string name(audio::synth::Name(sound));
-    if (cache.contains(name)) continue;
-    cache.emplace(name, std::async(std::launch::async, [sound, name] {
-                          return ToClip(audio::synth::Generate(sound), name);
-                        }).share());
+  auto& cache = GeneratedCache();
+  for (const audio::GeneratedSound& sound : audio::GeneratedSounds()) {
+    if (cache.contains(sound.name)) continue;
+    cache.emplace(sound.name, std::async(std::launch::async, [make = sound.make, name = sound.name] {
+                                return ToClip(make(), name);
+                              }).share());
   }
 }
 
 audio::Clip AudioSystem::FindClip(std::string_view name) {
   if (name.empty()) return {};
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
-  if (audio::Clip synth = SynthClip(name, settings_.backend == audio::Backend::Null)) return synth;
+  if (audio::Clip made = GeneratedClip(name, settings_.backend == audio::Backend::Null)) return made;
   audio::Clip clip = LoadFile(std::string(name));
   clips_.emplace(std::string(name), clip);  // a miss is remembered too: one log line per name
   return clip;
@@ -109,7 +101,7 @@ audio::Clip AudioSystem::LoadFile(const std::string& name) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec)) return audio::Clip::FromFile(file.string());
   }
-  Log("audio: no clip named '" + name + "' (no synthesized sound, no audio/" + name + ".wav or .ogg)");
+  Log("audio: no clip named '" + name + "' (no generated sound, no audio/" + name + ".wav or .ogg)");
   return {};
 }
 

@@ -4,9 +4,9 @@
 // object. Add it to the world before the first scene loads; the components
 // find it with world().service<kv::AudioSystem>().
 //
-// Clip names: the synthesized sounds by their synth names ("engine_loop",
-// "skid_loop", "crash", ...; made once per process, at first use or ahead
-// of it on background threads with GenerateAll), then clips registered from code, then the files
+// Clip names: the generated sounds by their names (generated_sounds.h; made
+// once per process, at first use or ahead of it on background threads with
+// GenerateAll), then clips registered from code, then the files
 // <content root>/audio/<name>.wav or .ogg. An unknown name gives a null clip
 // (it plays nothing) and one log line.
 #pragma once
@@ -59,7 +59,7 @@ class AudioSystem : public Subsystem {
   audio::Clip FindClip(std::string_view name);
   // Makes a clip findable by name (code-built sounds); replaces one of the same name.
   void RegisterClip(const std::string& name, const audio::Clip& clip);
-  // Starts making every synthesized sound not made yet on background threads
+  // Starts making every generated sound not made yet on background threads
   // and returns at once; a clip asked for meanwhile waits only for its own
   // sound. Shared by every audio system of the process. The game calls it
   // once its first frame is up, so start-up makes only what that frame plays.

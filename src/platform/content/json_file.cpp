@@ -88,4 +88,12 @@ std::string ContentExceptionText(const std::string& where, const std::exception&
   return where + ": " + what;
 }
 
+std::string ContentErrorLine(const std::string& file, const std::string& object, const std::string& field,
+                             const std::string& what) {
+  std::string s = file;
+  if (!object.empty()) s += ": " + object;
+  if (!field.empty()) s += ": field '" + field + "'";
+  return s + ": " + what;
+}
+
 }  // namespace kv

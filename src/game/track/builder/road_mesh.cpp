@@ -41,7 +41,7 @@ Bands BandsAt(const RouteSample& s, float shoulder, const RoadStyle& st) {
           hw - st.edgeLineInset - st.edgeLineWidth, hw - st.edgeLineInset, hw, hw + shoulder};
 }
 
-void BuildSurface(const Route& route, const kv::TrackData& data, const TrackTheme& theme, const RoadStyle& st,
+void BuildSurface(const Route& route, const kelvane::TrackData& data, const TrackTheme& theme, const RoadStyle& st,
                   RoadMeshes& out) {
   const auto& s = route.samples();
   const size_t m = s.size();
@@ -128,13 +128,13 @@ void BuildSurface(const Route& route, const kv::TrackData& data, const TrackThem
   }
 }
 
-bool WallGap(const kv::TrackData& data, float d, int side) {
-  for (const kv::TrackWallGap& g : data.wallGaps)
+bool WallGap(const kelvane::TrackData& data, float d, int side) {
+  for (const kelvane::TrackWallGap& g : data.wallGaps)
     if ((side < 0 ? g.left : g.right) && InStretch(d, g.from, g.to)) return true;
   return false;
 }
 
-void BuildWalls(const Route& route, const kv::TrackData& data, const TrackTheme& theme, const RoadStyle& st,
+void BuildWalls(const Route& route, const kelvane::TrackData& data, const TrackTheme& theme, const RoadStyle& st,
                 RoadMeshes& out) {
   const auto& s = route.samples();
   const size_t m = s.size();
@@ -206,7 +206,7 @@ bool InStretch(float d, float from, float to) {
   return d >= from || d <= to;
 }
 
-RoadMeshes BuildRoad(const Route& route, const kv::TrackData& data, const TrackTheme& theme, const RoadStyle& style) {
+RoadMeshes BuildRoad(const Route& route, const kelvane::TrackData& data, const TrackTheme& theme, const RoadStyle& style) {
   RoadMeshes out;
   BuildSurface(route, data, theme, style, out);
   BuildWalls(route, data, theme, style, out);

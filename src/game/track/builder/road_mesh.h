@@ -8,7 +8,7 @@
 #include "game/track/builder/mesh_builder.h"
 #include "game/track/builder/route.h"
 #include "game/track/builder/track_theme.h"
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 
 namespace kelvane {
 
@@ -36,7 +36,7 @@ struct RoadMeshes {
 };
 
 // Builds the road and walls; the track's start and finish distances get chequers.
-RoadMeshes BuildRoad(const Route& route, const kv::TrackData& data, const TrackTheme& theme,
+RoadMeshes BuildRoad(const Route& route, const kelvane::TrackData& data, const TrackTheme& theme,
                      const RoadStyle& style = {});
 
 // The start grid's five slots behind the start line, pole first: three in the

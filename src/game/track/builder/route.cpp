@@ -35,7 +35,7 @@ float SegmentDistanceXZ(const Vec3& a, const Vec3& b, float px, float pz, float*
   return std::sqrt(ex * ex + ez * ez);
 }
 
-Route::Route(const std::vector<kv::TrackPoint>& points, float spacing) {
+Route::Route(const std::vector<kelvane::TrackPoint>& points, float spacing) {
   const size_t n = points.size();
   std::vector<Vec3> p(n);
   for (size_t i = 0; i < n; ++i) p[i] = Vec3(points[i].x, points[i].y, points[i].z);

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 #include "platform/core/math.h"
 
 namespace kelvane {
@@ -29,7 +29,7 @@ struct RouteSample {
 class Route {
  public:
   // `spacing`: metres between samples, about (the loop is split evenly).
-  explicit Route(const std::vector<kv::TrackPoint>& points, float spacing = 1.5f);
+  explicit Route(const std::vector<kelvane::TrackPoint>& points, float spacing = 1.5f);
 
   float length() const { return length_; }
   // Even samples; samples()[0] lies at control point 1 and the loop closes back onto it.

@@ -137,7 +137,7 @@ bool ClearOfRoad(const RouteIndex& index, float x, float z, float radius, float 
   return !hit.found || hit.distance - radius >= hit.halfWidth + clearBeyondEdge;
 }
 
-Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain& terrain, const kv::TrackData& data,
+Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain& terrain, const kelvane::TrackData& data,
                      const TrackTheme& theme, float clear, const SceneryStyle& st) {
   Scenery out;
   ChunkSet chunks(st.tile, st.visuals);

@@ -12,7 +12,7 @@
 #include "game/track/builder/route.h"
 #include "game/track/builder/terrain.h"
 #include "game/track/builder/track_theme.h"
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 
 namespace kelvane {
 
@@ -48,7 +48,7 @@ struct SceneryStyle {
 
 // `clearBeyondEdge`: metres from the asphalt edge that must stay clear of
 // props (shoulder, wall and the track's scenery margin).
-Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain& terrain, const kv::TrackData& data,
+Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain& terrain, const kelvane::TrackData& data,
                      const TrackTheme& theme, float clearBeyondEdge, const SceneryStyle& style = {});
 
 // Whether a prop of `radius` at (x, z) keeps clear of the road.

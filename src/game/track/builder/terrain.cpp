@@ -22,7 +22,7 @@ float CellHash(int i, int j, uint32_t seed) {
 
 }  // namespace
 
-Terrain::Terrain(const Route& route, const kv::TrackData& data, const TrackTheme& theme, const TerrainStyle& st)
+Terrain::Terrain(const Route& route, const kelvane::TrackData& data, const TrackTheme& theme, const TerrainStyle& st)
     : theme_(theme), cell_(st.cell) {
   const auto& s = route.samples();
   float maxX = -1e30f, maxZ = -1e30f, minY = 1e30f, sumY = 0;

@@ -8,7 +8,7 @@
 #include "game/track/builder/mesh_builder.h"
 #include "game/track/builder/route.h"
 #include "game/track/builder/track_theme.h"
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 
 namespace kelvane {
 
@@ -22,7 +22,7 @@ struct TerrainStyle {
 
 class Terrain {
  public:
-  Terrain(const Route& route, const kv::TrackData& data, const TrackTheme& theme, const TerrainStyle& style = {});
+  Terrain(const Route& route, const kelvane::TrackData& data, const TrackTheme& theme, const TerrainStyle& style = {});
 
   // Ground height at (x, z), metres; the grid's edge height outside it.
   float Height(float x, float z) const;

@@ -7,7 +7,7 @@
 
 #include "game/track/builder/track_layout.h"
 #include "game/vehicles/kit/waypoint_circuit.h"
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -45,7 +45,7 @@ void TrackBuilder::Build() {
     return;
   }
   const std::string file = world().scenes().contentRoot() + "/tracks/" + track + ".json";
-  kv::TrackDataResult read = kv::LoadTrackData(file, TrackFileNames());
+  kelvane::TrackDataResult read = kelvane::LoadTrackData(file, TrackFileNames());
   if (!read.data) {
     error_ = read.error;
     world().ReportContentError(error_);

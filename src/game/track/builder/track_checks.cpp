@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/content/content_file.h"
+
 namespace kelvane {
 namespace {
 
@@ -17,24 +19,24 @@ std::string Metres(float v) {
 
 }  // namespace
 
-std::string CheckTrackAgainstRoute(const kv::TrackData& data, const Route& route, float wallReach) {
+std::string CheckTrackAgainstRoute(const kelvane::TrackData& data, const Route& route, float wallReach) {
   const float length = route.length();
   auto past = [&](float d) { return d >= length; };
   auto tooFar = [&](const std::string& object, const std::string& field, float d) {
-    return kv::TrackError(data.file, object, field,
+    return kv::ContentErrorLine(data.file, object, field,
                           Metres(d) + " is past the end of the route (" + Metres(length) + " long)");
   };
   if (past(data.start)) return tooFar("track", "start", data.start);
   if (past(data.finish)) return tooFar("track", "finish", data.finish);
   if (data.waypointSpacing > length / 4)
-    return kv::TrackError(data.file, "track", "waypointSpacing",
+    return kv::ContentErrorLine(data.file, "track", "waypointSpacing",
                           "must be at most a quarter of the route (" + Metres(length / 4) + ")");
   for (size_t i = 0; i < data.ramps.size(); ++i) {
     const std::string object = "ramp " + std::to_string(i + 1);
     if (past(data.ramps[i].at)) return tooFar(object, "at", data.ramps[i].at);
     const float width = 2 * route.At(data.ramps[i].at).halfWidth;
     if (data.ramps[i].width > width)
-      return kv::TrackError(data.file, object, "width", "is wider than the road there (" + Metres(width) + ")");
+      return kv::ContentErrorLine(data.file, object, "width", "is wider than the road there (" + Metres(width) + ")");
   }
   for (size_t i = 0; i < data.places.size(); ++i)
     if (past(data.places[i].at)) return tooFar("place " + std::to_string(i + 1), "at", data.places[i].at);
@@ -49,7 +51,7 @@ std::string CheckTrackAgainstRoute(const kv::TrackData& data, const Route& route
     const float reach = s.halfWidth + data.shoulder + wallReach;
     if (std::abs(s.curvature) * reach < 0.9f) continue;
     const float radius = 1.0f / std::abs(s.curvature);
-    return kv::TrackError(data.file, "point " + std::to_string(route.NearestPoint(s.distance) + 1), "width",
+    return kv::ContentErrorLine(data.file, "point " + std::to_string(route.NearestPoint(s.distance) + 1), "width",
                           "the route turns tighter here (radius " + Metres(radius) +
                               ") than the road and its walls allow (at least " + Metres(reach / 0.9f) +
                               "): move the points apart or narrow the road");

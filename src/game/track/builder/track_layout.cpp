@@ -7,6 +7,7 @@
 #include "game/track/builder/track_checks.h"
 #include "game/track/builder/track_props.h"
 #include "game/track/builder/track_theme.h"
+#include "platform/content/content_file.h"
 #include "platform/render/palette.h"
 
 namespace kelvane {
@@ -66,7 +67,7 @@ std::string Numbered(const char* prefix, size_t i) {
   return prefix + digits;
 }
 
-void AddWaypoints(Assembler& a, const Route& route, const kv::TrackData& data) {
+void AddWaypoints(Assembler& a, const Route& route, const kelvane::TrackData& data) {
   const size_t count = std::max<size_t>(4, static_cast<size_t>(std::lround(route.length() / data.waypointSpacing)));
   const float step = route.length() / static_cast<float>(count);
   const int points = a.Object("WayPoints");
@@ -87,13 +88,13 @@ void AddWaypoints(Assembler& a, const Route& route, const kv::TrackData& data) {
   }
 }
 
-void AddGrid(Assembler& a, const Route& route, const kv::TrackData& data) {
+void AddGrid(Assembler& a, const Route& route, const kelvane::TrackData& data) {
   const int grid = a.Object("StartGrid");
   const std::vector<RouteSample> slots = StartGridSlots(route, data.start);
   for (size_t i = 0; i < slots.size(); ++i) a.Pose(a.Object("Grid_" + std::to_string(i + 1), "Untagged", grid), slots[i]);
 }
 
-void AddBanner(Assembler& a, const Route& route, const kv::TrackData& data, const TrackTheme& theme,
+void AddBanner(Assembler& a, const Route& route, const kelvane::TrackData& data, const TrackTheme& theme,
                const std::string& name, float at, float wallReach) {
   const RouteSample s = route.At(at);
   const float span = 2 * (s.halfWidth + data.shoulder + wallReach) + 1.6f;
@@ -101,7 +102,7 @@ void AddBanner(Assembler& a, const Route& route, const kv::TrackData& data, cons
   a.Pose(o, s, true);
 }
 
-void AddRamps(Assembler& a, const Route& route, const kv::TrackData& data) {
+void AddRamps(Assembler& a, const Route& route, const kelvane::TrackData& data) {
   if (data.ramps.empty()) return;
   const int group = a.Object("Ramps");
   for (size_t i = 0; i < data.ramps.size(); ++i) {
@@ -111,11 +112,11 @@ void AddRamps(Assembler& a, const Route& route, const kv::TrackData& data) {
   }
 }
 
-void AddPlaces(Assembler& a, const Route& route, const kv::TrackData& data) {
+void AddPlaces(Assembler& a, const Route& route, const kelvane::TrackData& data) {
   if (data.places.empty()) return;
   const int group = a.Object("Places");
   std::vector<std::pair<std::string, int>> counts;
-  for (const kv::TrackPlace& p : data.places) {
+  for (const kelvane::TrackPlace& p : data.places) {
     auto it = std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == p.kind; });
     if (it == counts.end()) it = counts.insert(counts.end(), {p.kind, 0});
     const int number = ++it->second;
@@ -181,10 +182,10 @@ int TrackLayout::IndexOf(std::string_view name) const {
   return -1;
 }
 
-TrackLayout BuildTrackLayout(const kv::TrackData& data, const LayoutOptions& options) {
+TrackLayout BuildTrackLayout(const kelvane::TrackData& data, const LayoutOptions& options) {
   TrackLayout layout;
   if (data.points.size() < 4) {
-    layout.error = kv::TrackError(data.file, "track", "points", "needs at least 4 control points");
+    layout.error = kv::ContentErrorLine(data.file, "track", "points", "needs at least 4 control points");
     return layout;
   }
   auto route = std::make_shared<const Route>(data.points);

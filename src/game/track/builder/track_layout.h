@@ -13,7 +13,7 @@
 #include "game/track/builder/road_mesh.h"
 #include "game/track/builder/route.h"
 #include "game/track/builder/scenery.h"
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 
 namespace kelvane {
 
@@ -63,7 +63,7 @@ struct LayoutOptions {
 // Builds the layout of a track. On a data error (a distance past the end of
 // the route, a corner too tight for the road) only `error` is set, in the
 // reader's format: "FILE: OBJECT: field 'FIELD': WHAT".
-TrackLayout BuildTrackLayout(const kv::TrackData& data, const LayoutOptions& options = {});
+TrackLayout BuildTrackLayout(const kelvane::TrackData& data, const LayoutOptions& options = {});
 
 // The trigger volume's default size for a place kind: width, height, length in metres,
 // and the height of its bottom above the road.

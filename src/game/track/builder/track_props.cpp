@@ -12,7 +12,7 @@ using kv::Color;
 using kv::Vec3;
 using kv::render::MeshData;
 
-RampMeshes BuildRamp(const Route& route, const kv::TrackRamp& ramp) {
+RampMeshes BuildRamp(const Route& route, const kelvane::TrackRamp& ramp) {
   RampMeshes out;
   out.origin = route.Point(ramp.at, 0);
   const float halfWidth = 0.5f * (ramp.width > 0 ? ramp.width : 2 * route.At(ramp.at).halfWidth - 1);

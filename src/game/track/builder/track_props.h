@@ -7,7 +7,7 @@
 #include "game/track/builder/mesh_builder.h"
 #include "game/track/builder/route.h"
 #include "game/track/builder/track_theme.h"
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 
 namespace kelvane {
 
@@ -18,7 +18,7 @@ struct RampMeshes {
 };
 
 // A wedge that follows the road from `ramp.at` and rises to `ramp.height` at its lip.
-RampMeshes BuildRamp(const Route& route, const kv::TrackRamp& ramp);
+RampMeshes BuildRamp(const Route& route, const kelvane::TrackRamp& ramp);
 
 // An arch over the road: posts `span` metres apart, a chequered banner on a beam.
 kv::render::MeshData BannerMesh(float span, const TrackTheme& theme);

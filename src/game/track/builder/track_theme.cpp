@@ -110,8 +110,8 @@ const TrackTheme& ThemeNamed(std::string_view name) {
   return meadow;
 }
 
-const kv::TrackNames& TrackFileNames() {
-  static const kv::TrackNames names{{"meadow", "desert", "snow", "coast"},
+const kelvane::TrackNames& TrackFileNames() {
+  static const kelvane::TrackNames names{{"meadow", "desert", "snow", "coast"},
                                     {"Speed", "SpeedJump", "Time", "TimeJump", "CheckPoint", "CheckPointEnd", "End",
                                      "JumpCollider", "EnemyJump"}};
   return names;

@@ -3,7 +3,7 @@
 // come from the art-direction palette (platform/render/palette.h).
 #pragma once
 
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 
 #include <string_view>
 
@@ -47,7 +47,7 @@ const TrackTheme& ThemeNamed(std::string_view name);
 
 // The names a track file may use: the themes above and the kinds of place
 // the race knows (pickups, checkpoints, the finish, hurdles).
-const kv::TrackNames& TrackFileNames();
+const kelvane::TrackNames& TrackFileNames();
 
 // A colour scaled towards black (f < 1) or white (f > 1), alpha kept.
 kv::Color Shade(const kv::Color& c, float f);

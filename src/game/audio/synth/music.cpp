@@ -11,12 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/synth/dsp.h"
-#include "platform/audio/synth/instruments.h"
-#include "platform/audio/synth/synth.h"
+#include "game/audio/synth/synth.h"
+#include "platform/audio/dsp/dsp.h"
+#include "platform/audio/dsp/instruments.h"
 
-namespace kv::audio::synth {
+namespace kelvane::synth {
 namespace {
+
+namespace dsp = kv::audio::dsp;
+using namespace kv::audio::dsp;
 
 constexpr int kStepsPerBar = 16;
 
@@ -326,4 +329,4 @@ Pcm RaceMusic() { return Render(RaceSong()); }
 Shape MenuMusicShape() { return {SongFrames(MenuSong()), 2, true}; }
 Shape RaceMusicShape() { return {SongFrames(RaceSong()), 2, true}; }
 
-}  // namespace kv::audio::synth
+}  // namespace kelvane::synth

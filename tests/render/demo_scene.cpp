@@ -1,4 +1,4 @@
-#include "platform/render/demo_scene.h"
+#include "render/demo_scene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "platform/audio/synth/instruments.h"
+#include "platform/audio/dsp/instruments.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/synth/synth.h"
+#include "platform/audio/dsp/pcm.h"
 
-namespace kv::audio::synth {
+namespace kv::audio::dsp {
 namespace {
 
 constexpr float kSr = float(kSampleRate);
@@ -176,4 +176,4 @@ std::vector<float> RenderCymbal(dsp::Rng& rng) {
   return out;
 }
 
-}  // namespace kv::audio::synth
+}  // namespace kv::audio::dsp

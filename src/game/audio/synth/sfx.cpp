@@ -4,12 +4,15 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/audio/synth/dsp.h"
-#include "platform/audio/synth/instruments.h"
-#include "platform/audio/synth/synth.h"
+#include "game/audio/synth/synth.h"
+#include "platform/audio/dsp/dsp.h"
+#include "platform/audio/dsp/instruments.h"
 
-namespace kv::audio::synth {
+namespace kelvane::synth {
 namespace {
+
+namespace dsp = kv::audio::dsp;
+using namespace kv::audio::dsp;
 
 constexpr int kSr = kSampleRate;
 constexpr float kSrF = float(kSampleRate);
@@ -393,4 +396,4 @@ Pcm LoseJingle() {
   return MonoPcm(std::move(canvas.samples), false);
 }
 
-}  // namespace kv::audio::synth
+}  // namespace kelvane::synth

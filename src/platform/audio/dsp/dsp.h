@@ -1,4 +1,4 @@
-// Building blocks of the synthesizer (private): a fixed-seed random
+// The engine's DSP toolkit for sounds made by code: a fixed-seed random
 // generator, band-limited oscillators, filters and buffer helpers.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kv::audio::synth::dsp {
+namespace kv::audio::dsp {
 
 inline constexpr float kPi = 3.14159265358979323846f;
 inline constexpr float kTwoPi = 2.0f * kPi;
@@ -182,4 +182,4 @@ inline void PanGains(float pan, float& left, float& right) {
   right = std::sin(a);
 }
 
-}  // namespace kv::audio::synth::dsp
+}  // namespace kv::audio::dsp

@@ -2,9 +2,9 @@
 // sounds by numbers: levels, loop seams, pitch.
 #pragma once
 
-#include "platform/audio/synth/synth.h"
+#include "platform/audio/dsp/pcm.h"
 
-namespace kv::audio::synth {
+namespace kv::audio::dsp {
 
 struct Levels {
   float peak = 0.0f;  // largest |sample|, full scale 1
@@ -28,4 +28,4 @@ Seam MeasureSeam(const Pcm& pcm);
 // `window` frames, searched between minHz and maxHz. 0 if nothing periodic.
 float FundamentalHz(const Pcm& pcm, float minHz, float maxHz, int window = 16384);
 
-}  // namespace kv::audio::synth
+}  // namespace kv::audio::dsp

@@ -1,6 +1,7 @@
 // The game's sounds, made from maths at start-up: no sample files ship.
-// Every generator is deterministic (fixed seeds) and returns float PCM;
-// turn it into a playable clip with audio::Clip::FromSamples.
+// Every generator is deterministic (fixed seeds) and returns float PCM made
+// with the engine's DSP toolkit. Every sound is registered with the audio
+// system under its Name, so scenes and code play them by name.
 #pragma once
 
 #include <array>
@@ -9,23 +10,17 @@
 #include <string_view>
 #include <vector>
 
-namespace kv::audio::synth {
+#include "platform/audio/dsp/pcm.h"
 
-inline constexpr int kSampleRate = 44100;  // frames per second of every sound made here
+namespace kelvane::synth {
+
+using kv::audio::dsp::kSampleRate;
+using kv::audio::dsp::Pcm;
+using kv::audio::dsp::Shape;
 
 // The engine loop's fundamental at pitch 1, in hertz. The game pitches the
 // loop between 0.6 and 2.2 with the rpm (66 Hz to 242 Hz).
 inline constexpr float kEngineBaseHz = 110.0f;
-
-struct Pcm {
-  std::vector<float> samples;  // interleaved, full scale is 1
-  int channels = 1;            // 1 mono, 2 stereo
-  int sampleRate = kSampleRate;
-  bool loop = false;           // made to loop: the last frame runs into the first
-
-  std::int64_t Frames() const { return channels ? std::int64_t(samples.size()) / channels : 0; }
-  float Seconds() const { return sampleRate ? float(double(Frames()) / sampleRate) : 0.0f; }
-};
 
 enum class Sound {
   EngineLoop,     // motorbike engine, loop, pitch with rpm
@@ -52,13 +47,7 @@ std::string_view Name(Sound sound);
 
 Pcm Generate(Sound sound);
 
-// What Generate(sound) gives, without making the samples (a silent device
-// needs only the lengths).
-struct Shape {
-  std::int64_t frames = 0;
-  int channels = 1;
-  bool loop = false;
-};
+// What Generate(sound) gives, without making the samples.
 Shape ShapeOf(Sound sound);
 // Every sound, in kAllSounds order, made on parallel threads (the generators
 // share nothing): start-up waits only for the slowest one.
@@ -78,9 +67,7 @@ Pcm RaceMusic();
 Shape MenuMusicShape();
 Shape RaceMusicShape();
 
-// 16-bit PCM WAV. Returns false (and logs a line) if the file cannot be written.
-bool WriteWav(const std::string& path, const Pcm& pcm);
 // Writes every sound as <dir>/<Name>.wav, making dir if needed.
 bool WriteAllWavs(const std::string& dir);
 
-}  // namespace kv::audio::synth
+}  // namespace kelvane::synth

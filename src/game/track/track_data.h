@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kv {
+namespace kelvane {
 
 // One control point of the route (the road's centre line).
 struct TrackPoint {
@@ -100,9 +100,7 @@ inline constexpr double kMaxSceneryMetres = 12000;  // scenery density x route l
 TrackDataResult LoadTrackData(const std::string& path, const TrackNames& names);
 // Checks track JSON text; `file` is used in messages.
 TrackDataResult ParseTrackData(std::string_view json, const std::string& file, const TrackNames& names);
-// Formats a message the way the reader does: "FILE: OBJECT: field 'FIELD': WHAT"
-// (the object and the field may be empty).
-std::string TrackError(const std::string& file, const std::string& object, const std::string& field,
-                       const std::string& what);
+// Messages take the content reader's form (kv::ContentErrorLine):
+// "FILE: OBJECT: field 'FIELD': WHAT".
 
-}  // namespace kv
+}  // namespace kelvane

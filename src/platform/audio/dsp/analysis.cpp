@@ -1,10 +1,10 @@
-#include "platform/audio/synth/analysis.h"
+#include "platform/audio/dsp/analysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-namespace kv::audio::synth {
+namespace kv::audio::dsp {
 
 Levels MeasureLevels(const Pcm& pcm) {
   Levels l;
@@ -73,4 +73,4 @@ float FundamentalHz(const Pcm& pcm, float minHz, float maxHz, int window) {
   return 0.0f;
 }
 
-}  // namespace kv::audio::synth
+}  // namespace kv::audio::dsp

@@ -1,12 +1,12 @@
-// Notes and drum hits, rendered once and mixed into a buffer (private to the
-// synthesizer).
+// Notes and drum hits, rendered once and mixed into a buffer: the
+// instruments of the DSP toolkit.
 #pragma once
 
 #include <vector>
 
-#include "platform/audio/synth/dsp.h"
+#include "platform/audio/dsp/dsp.h"
 
-namespace kv::audio::synth {
+namespace kv::audio::dsp {
 
 enum class Wave { Square, Pulse25, Pulse12, Triangle, Saw };
 
@@ -60,4 +60,4 @@ inline float SoftClip(float x) {
   return x * (27.0f + x2) / (27.0f + 9.0f * x2);
 }
 
-}  // namespace kv::audio::synth
+}  // namespace kv::audio::dsp

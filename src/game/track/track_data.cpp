@@ -1,103 +1,27 @@
-#include "platform/content/track_data.h"
+#include "game/track/track_data.h"
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "platform/content/content_file.h"
+#include "platform/content/content_reader.h"
 
-#include "platform/content/json_file.h"
-
-namespace kv {
+namespace kelvane {
 namespace {
 
-using Json = nlohmann::json;
+using kv::ContentErrorLine;
+using kv::ContentExceptionText;
+using kv::ReadContentFile;
 
-struct TrackFileError {
-  std::string message;
-};
-
-// Reads the fields of one JSON object, naming it in every message.
-class Reader {
- public:
-  Reader(const std::string& file, std::string object, const Json& j) : file_(file), object_(std::move(object)), j_(j) {
-    if (!j_.is_object()) Fail("", "must be an object");
-  }
-
-  // Refuses keys outside `known` (catches typos such as "heigth").
-  void OnlyKeys(std::initializer_list<std::string_view> known) const {
-    for (auto it = j_.begin(); it != j_.end(); ++it)
-      if (std::find(known.begin(), known.end(), it.key()) == known.end()) Fail(it.key(), "unknown field");
-  }
-  bool Has(const char* key) const { return j_.contains(key); }
-
-  float Number(const char* key, float fallback, float lo, float hi, bool required = false) const {
-    if (!j_.contains(key)) {
-      if (required) Fail(key, "missing");
-      return fallback;
-    }
-    const Json& v = j_.at(key);
-    if (!v.is_number()) Fail(key, "must be a number");
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || d < lo || d > hi) Fail(key, "must be between " + Num(lo) + " and " + Num(hi) + ", not " + Num(d));
-    return static_cast<float>(d);
-  }
-  // A number above `lo` (exclusive) and at most `hi`.
-  float Positive(const char* key, float fallback, float hi, bool required = false) const {
-    const float v = Number(key, fallback, 0, hi, required);
-    if (j_.contains(key) && v <= 0) Fail(key, "must be above 0");
-    return v;
-  }
-  std::string String(const char* key, const std::string& fallback, bool required = false) const {
-    if (!j_.contains(key)) {
-      if (required) Fail(key, "missing");
-      return fallback;
-    }
-    if (!j_.at(key).is_string()) Fail(key, "must be a string");
-    return j_.at(key).get<std::string>();
-  }
-  uint32_t Seed(const char* key, uint32_t fallback) const {
-    if (!j_.contains(key)) return fallback;
-    const Json& v = j_.at(key);
-    if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 0xFFFFFFFFll)
-      Fail(key, "must be a whole number from 0 to 4294967295");
-    return static_cast<uint32_t>(v.get<int64_t>());
-  }
-  const Json* List(const char* key, bool required = false) const {
-    if (!j_.contains(key)) {
-      if (required) Fail(key, "missing");
-      return nullptr;
-    }
-    if (!j_.at(key).is_array()) Fail(key, "must be a list");
-    return &j_.at(key);
-  }
-  const Json* Object(const char* key) const {
-    if (!j_.contains(key)) return nullptr;
-    if (!j_.at(key).is_object()) Fail(key, "must be an object");
-    return &j_.at(key);
-  }
-
-  [[noreturn]] void Fail(const std::string& field, const std::string& what) const {
-    throw TrackFileError{TrackError(file_, object_, field, what)};
-  }
-
-  static std::string Num(double d) {
-    std::ostringstream s;
-    s << d;
-    return s.str();
-  }
-
- private:
-  const std::string& file_;
-  std::string object_;
-  const Json& j_;
-};
+using Json = kv::ContentValue;
+using Reader = kv::ContentObject;
+using TrackFileError = kv::ContentFailure;
 
 constexpr float kBig = 100000.0f;  // metres: no distance along a route comes near this
 
 std::vector<TrackPoint> ReadPoints(const std::string& file, const Json& list, float defaultWidth) {
   std::vector<TrackPoint> points;
-  for (size_t i = 0; i < list.size(); ++i) {
+  for (size_t i = 0; i < list.Size(); ++i) {
     Reader r(file, "point " + std::to_string(i + 1), list[i]);
     r.OnlyKeys({"x", "y", "z", "width", "bank"});
     TrackPoint p;
@@ -118,12 +42,12 @@ std::vector<TrackPoint> ReadPoints(const std::string& file, const Json& list, fl
     length += std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.z - a.z));
   }
   if (maxX - minX > kMaxTrackSpan || maxZ - minZ > kMaxTrackSpan) {
-    throw TrackFileError{TrackError(file, "track", "points", "the route spans " + Reader::Num(std::round(maxX - minX)) + " m by " +
+    throw TrackFileError{ContentErrorLine(file, "track", "points", "the route spans " + Reader::Num(std::round(maxX - minX)) + " m by " +
                          Reader::Num(std::round(maxZ - minZ)) + " m; a track fits in " + Reader::Num(kMaxTrackSpan) +
                          " m by " + Reader::Num(kMaxTrackSpan) + " m")};
   }
   if (length > kMaxTrackLength) {
-    throw TrackFileError{TrackError(file, "track", "points", "the route is " + Reader::Num(std::round(length)) + " m long; a track is at most " +
+    throw TrackFileError{ContentErrorLine(file, "track", "points", "the route is " + Reader::Num(std::round(length)) + " m long; a track is at most " +
                          Reader::Num(kMaxTrackLength) + " m")};
   }
   for (size_t i = 0; i < points.size(); ++i) {
@@ -168,23 +92,23 @@ TrackData Read(const std::string& file, const Json& j, const TrackNames& names) 
     for (const std::string& t : names.themes) all += (all.empty() ? "" : ", ") + t;
     top.Fail("theme", "'" + d.theme + "' is not one of " + all);
   }
-  d.seed = top.Seed("seed", 1);
+  d.seed = top.Uint32("seed", 1);
   d.width = top.Number("width", 12, 4, 40);
   d.shoulder = top.Number("shoulder", 1.2f, 0, 10);
   d.start = top.Number("start", 0, 0, kBig);
   d.finish = top.Number("finish", d.start, 0, kBig);
   d.waypointSpacing = top.Number("waypointSpacing", 10, 2, 200);
-  if (const Json* s = top.Object("scenery")) {
+  if (const std::optional<Json> s = top.Object("scenery")) {
     Reader r(file, "scenery", *s);
     r.OnlyKeys({"density", "margin"});
     d.sceneryDensity = r.Number("density", 1, 0, 5);
     d.sceneryMargin = r.Number("margin", 4, 0, 100);
   }
 
-  const Json* points = top.List("points", true);
-  if (points->size() < 4) top.Fail("points", "needs at least 4 control points, has " + std::to_string(points->size()));
-  if (points->size() > kMaxTrackPoints)
-    top.Fail("points", "has " + std::to_string(points->size()) + " control points; a track has at most " +
+  const std::optional<Json> points = top.List("points", true);
+  if (points->Size() < 4) top.Fail("points", "needs at least 4 control points, has " + std::to_string(points->Size()));
+  if (points->Size() > kMaxTrackPoints)
+    top.Fail("points", "has " + std::to_string(points->Size()) + " control points; a track has at most " +
                            std::to_string(kMaxTrackPoints));
   d.points = ReadPoints(file, *points, d.width);
   // The scenery grows with its density along the route's length: one budget for both.
@@ -195,20 +119,20 @@ TrackData Read(const std::string& file, const Json& j, const TrackNames& names) 
     length += std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.z - a.z));
   }
   if (d.sceneryDensity * length > kMaxSceneryMetres)
-    throw TrackFileError{TrackError(file, "scenery", "density",
+    throw TrackFileError{ContentErrorLine(file, "scenery", "density",
                                     "a density of " + Reader::Num(d.sceneryDensity) + " along " +
                                         Reader::Num(std::round(length)) + " m of route is too much scenery: density x "
                                         "route length may be at most " + Reader::Num(kMaxSceneryMetres) + " m")};
 
-  auto limit = [&](const char* key, const Json* list, size_t most) {
-    if (list && list->size() > most)
-      top.Fail(key, "has " + std::to_string(list->size()) + " entries; a track has at most " + std::to_string(most));
+  auto limit = [&](const char* key, const std::optional<Json>& list, size_t most) {
+    if (list && list->Size() > most)
+      top.Fail(key, "has " + std::to_string(list->Size()) + " entries; a track has at most " + std::to_string(most));
   };
   limit("ramps", top.List("ramps"), kMaxTrackEntries);
   limit("places", top.List("places"), kMaxTrackEntries);
   limit("wallGaps", top.List("wallGaps"), kMaxTrackEntries);
-  if (const Json* ramps = top.List("ramps")) {
-    for (size_t i = 0; i < ramps->size(); ++i) {
+  if (const std::optional<Json> ramps = top.List("ramps")) {
+    for (size_t i = 0; i < ramps->Size(); ++i) {
       Reader r(file, "ramp " + std::to_string(i + 1), (*ramps)[i]);
       r.OnlyKeys({"at", "length", "height", "width"});
       TrackRamp ramp;
@@ -221,9 +145,9 @@ TrackData Read(const std::string& file, const Json& j, const TrackNames& names) 
     }
   }
 
-  if (const Json* places = top.List("places")) {
+  if (const std::optional<Json> places = top.List("places")) {
     bool haveEnd = false;
-    for (size_t i = 0; i < places->size(); ++i) {
+    for (size_t i = 0; i < places->Size(); ++i) {
       d.places.push_back(ReadPlace(file, i, (*places)[i], names));
       if (d.places.back().kind == "End") {
         if (haveEnd) Reader(file, "place " + std::to_string(i + 1), (*places)[i]).Fail("kind", "a track has one End");
@@ -232,8 +156,8 @@ TrackData Read(const std::string& file, const Json& j, const TrackNames& names) 
     }
   }
 
-  if (const Json* gaps = top.List("wallGaps")) {
-    for (size_t i = 0; i < gaps->size(); ++i) {
+  if (const std::optional<Json> gaps = top.List("wallGaps")) {
+    for (size_t i = 0; i < gaps->Size(); ++i) {
       Reader r(file, "wall gap " + std::to_string(i + 1), (*gaps)[i]);
       r.OnlyKeys({"side", "from", "to"});
       TrackWallGap g;
@@ -252,20 +176,12 @@ TrackData Read(const std::string& file, const Json& j, const TrackNames& names) 
 
 }  // namespace
 
-std::string TrackError(const std::string& file, const std::string& object, const std::string& field,
-                       const std::string& what) {
-  std::string s = file;
-  if (!object.empty()) s += ": " + object;
-  if (!field.empty()) s += ": field '" + field + "'";
-  return s + ": " + what;
-}
-
 TrackDataResult ParseTrackData(std::string_view text, const std::string& file, const TrackNames& names) {
   TrackDataResult out;
-  Json j;
-  if (!ParseContentJson(text, file, j, out.error)) return out;
+  kv::ContentDocument doc;
+  if (!doc.Parse(text, file, out.error)) return out;
   try {
-    out.data = Read(file, j, names);
+    out.data = Read(file, doc.Root(), names);
   } catch (const TrackFileError& e) {
     out.error = e.message;
   } catch (const std::exception& e) {
@@ -281,4 +197,4 @@ TrackDataResult LoadTrackData(const std::string& path, const TrackNames& names) 
   return ParseTrackData(text, path, names);
 }
 
-}  // namespace kv
+}  // namespace kelvane
