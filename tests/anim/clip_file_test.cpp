@@ -82,7 +82,8 @@ TEST(ClipFile, BrokenFilesNameTheFileTheClipAndTheField) {
 class ClipFileOnDisk : public AnimTest {};
 
 TEST_F(ClipFileOnDisk, AnAnimationWithABrokenSetLogsThePathAndPlaysNothing) {
-  const std::string dir = MakeTempDir("anim");
+  const TempDir folder("anim");
+  const std::string& dir = folder.path();
   ASSERT_FALSE(dir.empty());
   std::filesystem::create_directories(dir + "/anims");
   std::ofstream(dir + "/anims/bad.json") << R"({"clips": {"WIN": {"length": 1, "wrap": "forever", "parts": {}}}})";
@@ -94,7 +95,6 @@ TEST_F(ClipFileOnDisk, AnAnimationWithABrokenSetLogsThePathAndPlaysNothing) {
   anim->clips = "bad";
   EXPECT_FALSE(anim->Play("WIN"));
   EXPECT_TRUE(log.Contains(dir + "/anims/bad.json: clip 'WIN': field 'wrap'")) << log.Joined();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

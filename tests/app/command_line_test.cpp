@@ -41,7 +41,8 @@ ProcessRun Kelvane(const std::string& args) {
 }
 
 TEST(CommandLine, ExitCodes) {
-  const std::string data = "--data-dir " + MakeTempDir("cli");
+  const TempDir folder("cli");
+  const std::string data = "--data-dir " + folder.path();
   struct Case {
     std::string args;
     int status;
@@ -83,7 +84,8 @@ TEST(CommandLine, ExitCodes) {
 }
 
 TEST(CommandLine, ABrokenContentFolderIsAContentError) {
-  const std::string dir = MakeTempDir("content");
+  const TempDir folder("content");
+  const std::string& dir = folder.path();
   const ProcessRun r = Kelvane("--headless --seconds 1 --assets " + dir + " --data-dir " + dir);
   EXPECT_EQ(r.status, 3) << r.out;
   EXPECT_NE(r.out.find("build.json"), std::string::npos) << r.out;
@@ -102,7 +104,8 @@ class Autoplay : public ::testing::TestWithParam<int> {};
 
 TEST_P(Autoplay, RunsTheLevelToAResultLine) {
   const std::string level = std::to_string(GetParam());
-  const std::string data = MakeTempDir("autoplay");
+  const TempDir folder("autoplay");
+  const std::string& data = folder.path();
   const ProcessRun r = Kelvane("--headless --autoplay --level " + level + " --seed 3 --data-dir " + data);
   EXPECT_EQ(r.status, 0) << r.out;
   const size_t at = r.out.find("result: level=" + level + " state=");
@@ -127,7 +130,8 @@ TEST(Campaign, WinsEveryLevelInOrderFromTheMenu) {
   ASSERT_TRUE(content.scenes().SetContentRoot(AssetDir()));
   const int levels = kelvane::LevelCount(content.scenes());
   ASSERT_GE(levels, 6);
-  const std::string data = MakeTempDir("campaign");
+  const TempDir folder("campaign");
+  const std::string& data = folder.path();
   const ProcessRun r = Kelvane("--headless --autoplay --campaign --seed 3 --data-dir " + data);
   EXPECT_EQ(r.status, 0) << r.out;
   size_t from = 0;
@@ -161,7 +165,8 @@ std::string HashLine(const std::string& out) {
 
 // A recorded race replayed headless with the same seed ends in the same transforms.
 TEST(Replay, ARecordedRaceReplaysToTheSameHash) {
-  const std::string dir = MakeTempDir("replay");
+  const TempDir folder("replay");
+  const std::string& dir = folder.path();
   const std::string file = dir + "/race.replay";
   const ProcessRun recorded =
       Kelvane("--headless --autoplay --level 2 --seed 11 --record " + file + " --data-dir " + dir + "/a");
@@ -193,7 +198,8 @@ TEST(CommandLine, StopSignalsEndEveryModeCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + strsignal(c.signal));
-    const std::string data = MakeTempDir("signal");
+    const TempDir folder("signal");
+    const std::string& data = folder.path();
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -226,7 +232,8 @@ TEST(CommandLine, StopSignalsEndEveryModeCleanly) {
 
 // A recording is written whole under its name or not at all.
 TEST(CommandLine, ARecordingIsWrittenWholeUnderItsName) {
-  const std::string dir = MakeTempDir("record");
+  const TempDir folder("record");
+  const std::string& dir = folder.path();
   const std::string file = dir + "/race.replay";
   const ProcessRun r = Kelvane("--headless --level 1 --seconds 3 --seed 2 --record " + file + " --data-dir " + dir);
   EXPECT_EQ(r.status, 0) << r.out;

@@ -118,7 +118,8 @@ TEST(HostileContent, EveryBrokenFileExitsWithTheContentStatusAndOneLineNamingIt)
   const fs::path pristine = AssetDir();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path root = MakeTempDir("hostile");
+    const TempDir folder("hostile");
+    const fs::path root = folder.path();
     const fs::path assets = root / "assets";
     fs::copy(pristine, assets, fs::copy_options::recursive);
     Spit(assets / c.file, c.edit(Slurp(assets / c.file)));
@@ -144,8 +145,6 @@ TEST(HostileContent, EveryBrokenFileExitsWithTheContentStatusAndOneLineNamingIt)
     EXPECT_EQ(naming, 1) << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
     EXPECT_EQ(out.find("analytics: Start"), std::string::npos) << "the race started:\n" << out;
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 }
 

@@ -41,7 +41,7 @@ class WindowResize : public ::testing::Test {
     kv::RunOptions o;
     o.contentRoot = AssetDir();
     o.startScene = "Essential";
-    o.dataDir = MakeTempDir("resize");
+    o.dataDir = data.path();
     o.vsync = false;
     o.storeDeviceLanguage = false;
     runner = std::make_unique<kv::Runner>(o);
@@ -136,6 +136,7 @@ class WindowResize : public ::testing::Test {
     EXPECT_EQ(Monitor::gameStatus, GameStatus::kRacing) << when;
   }
 
+  TempDir data{"resize"};
   std::unique_ptr<kv::Runner> runner;
   SDL_Window* window = nullptr;
 };

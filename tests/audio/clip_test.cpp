@@ -75,7 +75,7 @@ TEST(ClipTest, UnreadableFilesGiveANullClipAndALogLine) {
     const Clip clip = Clip::FromFile(path);
     EXPECT_FALSE(clip);
     EXPECT_EQ(clip.Length(), 0.0f);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.Count(path), 1);
   }
 

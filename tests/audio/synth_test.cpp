@@ -136,7 +136,7 @@ TEST(SynthWavTest, EverySoundReadsBackFromItsWavFile) {
   std::ofstream(blocker) << "x";
   LogCapture log;
   EXPECT_FALSE(WriteAllWavs(blocker + "/sounds"));
-  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines().size(), 1u);
 }
 
 }  // namespace

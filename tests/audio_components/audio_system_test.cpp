@@ -63,7 +63,8 @@ TEST_F(AudioSystemTest, TheListenerFollowsTheMainCameraUnlessAListenerIsEnabled)
 // A scene file's source, with a clip from the content's audio folder.
 TEST_F(AudioSystemTest, ASceneSourcePlaysAFileClipOnAwake) {
   namespace fs = std::filesystem;
-  const fs::path root = MakeTempDir("audio-scene");
+  const TempDir folder("audio-scene");
+  const fs::path root = folder.path();
   fs::create_directories(root / "scenes");
   fs::create_directories(root / "audio");
   std::ofstream(root / "scenes" / "build.json") << R"({"scenes": ["yard"]})";
@@ -85,7 +86,6 @@ TEST_F(AudioSystemTest, ASceneSourcePlaysAFileClipOnAwake) {
   EXPECT_FLOAT_EQ(st.volume, 0.25f);
   EXPECT_NEAR(st.clip.Length(), beep.Seconds(), 1e-3f);
   ExpectNear(st.position, {3, 0, 4});
-  fs::remove_all(root);
 }
 
 }  // namespace

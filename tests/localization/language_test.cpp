@@ -146,7 +146,8 @@ TEST_F(LanguageTest, EverySetTranslatesEveryEntry) {
 // A broken translation file is refused naming the file and the entry; the
 // texts stay as they were.
 TEST_F(LanguageTest, ABrokenSetIsRefusedNamingTheEntry) {
-  const std::string root = MakeTempDir("locales");
+  const TempDir folder("locales");
+  const std::string& root = folder.path();
   std::filesystem::create_directories(root + "/locales");
   kv::TextTable fr;
   ASSERT_TRUE(kv::LoadTextTable(AssetDir() + "/locales/fr.json", fr, nullptr));
@@ -199,7 +200,6 @@ TEST_F(LanguageTest, ABrokenSetIsRefusedNamingTheEntry) {
   std::string error;
   EXPECT_FALSE(LoadLanguageSet(root, 1, out, &error));
   EXPECT_NE(error.find("ConstantStrings.LAP: wants a text"), std::string::npos) << error;
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@
 
 #include "platform/core/log.h"
 #include "platform/store/data_dir.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -48,49 +50,8 @@ std::string Key(std::string_view prefix, long long n) {
   return key;
 }
 
-// A fresh folder under the temp dir, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "kelvane-store-XXXXXX").string();
-    if (!mkdtemp(templ.data())) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    path_ = templ;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string file(std::string_view name) const { return (fs::path(path_) / name).string(); }
-
- private:
-  std::string path_;
-};
-
-// Collects the log lines written while it lives; keeps stderr quiet.
-class LogCapture {
- public:
-  LogCapture() {
-    kv::log::SetStderr(false);
-    id_ = kv::log::AddSink([this](std::string_view line) { lines_.emplace_back(line); });
-  }
-  ~LogCapture() {
-    kv::log::RemoveSink(id_);
-    kv::log::SetStderr(true);
-  }
-  const std::vector<std::string>& lines() const { return lines_; }
-  std::string joined() const {
-    std::string all;
-    for (const auto& l : lines_) all += l + "\n";
-    return all;
-  }
-  void clear() { lines_.clear(); }
-
- private:
-  int id_ = 0;
-  std::vector<std::string> lines_;
-};
+using kvtest::LogCapture;
+using kvtest::TempDir;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -154,18 +115,18 @@ void ExpectMovedAsideAndFresh(const TempDir& dir, const LogCapture& log, std::un
   ASSERT_TRUE(store);
   EXPECT_TRUE(store->IsPersistent());
   const auto moved = FilesStartingWith(dir.path(), "kelvane.db.corrupt-");
-  ASSERT_FALSE(moved.empty()) << log.joined();
+  ASSERT_FALSE(moved.empty()) << log.Joined();
   const std::string& name = moved.front();
   const long long stamp = std::stoll(name.substr(std::string("kelvane.db.corrupt-").size()));
   EXPECT_GE(stamp, static_cast<long long>(before));
   EXPECT_LE(stamp, static_cast<long long>(std::time(nullptr)));
   if (!originalBytes.empty()) {
-    EXPECT_EQ(ReadFile(dir.file(name)), originalBytes);
+    EXPECT_EQ(ReadFile(dir.File(name)), originalBytes);
   }
 
-  ASSERT_EQ(log.lines().size(), 1u) << log.joined();
-  EXPECT_THAT(log.lines()[0], HasSubstr(dir.file("kelvane.db")));
-  EXPECT_THAT(log.lines()[0], HasSubstr("moved it to " + dir.file(name)));
+  ASSERT_EQ(log.lines().size(), 1u) << log.Joined();
+  EXPECT_THAT(log.lines()[0], HasSubstr(dir.File("kelvane.db")));
+  EXPECT_THAT(log.lines()[0], HasSubstr("moved it to " + dir.File(name)));
 
   EXPECT_FALSE(store->HasKey("row/0"));
   store->SetInt("after", 7);
@@ -173,7 +134,7 @@ void ExpectMovedAsideAndFresh(const TempDir& dir, const LogCapture& log, std::un
   store.reset();
   auto again = kv::OpenStore(dir.path());
   EXPECT_EQ(again->GetInt("after"), 7);
-  EXPECT_EQ(log.lines().size(), 1u) << log.joined();
+  EXPECT_EQ(log.lines().size(), 1u) << log.Joined();
 }
 
 // ---------------------------------------------------------------------------
@@ -277,9 +238,9 @@ TEST_P(StoreContract, KeysWithQuotesAndSqlAreJustKeys) {
     for (size_t i = 0; i < keys.size(); ++i) {
       EXPECT_EQ(reopened->GetInt(keys[i], -1), static_cast<int32_t>(i) + 100) << "key #" << i;
     }
-    EXPECT_EQ(RawSelectText(dir_.file("kelvane.db"), "SELECT count(*) FROM kv"), std::to_string(keys.size() + 1));
+    EXPECT_EQ(RawSelectText(dir_.File("kelvane.db"), "SELECT count(*) FROM kv"), std::to_string(keys.size() + 1));
   }
-  EXPECT_TRUE(log_.lines().empty()) << log_.joined();
+  EXPECT_TRUE(log_.lines().empty()) << log_.Joined();
 }
 
 TEST_P(StoreContract, ConcurrentUseIsSafe) {
@@ -324,7 +285,7 @@ TEST(SqliteStore, ValuesSurviveClosingAndReopening) {
   EXPECT_EQ(store->GetInt("overwritten"), 2);
   EXPECT_EQ(store->GetString("best_lap_ms", "fb"), "fb");
   EXPECT_EQ(store->GetInt("rider", -1), -1);
-  EXPECT_TRUE(log.lines().empty()) << log.joined();
+  EXPECT_TRUE(log.lines().empty()) << log.Joined();
 }
 
 TEST(SqliteStore, AWriteIsCommittedWhenTheCallReturns) {
@@ -333,10 +294,10 @@ TEST(SqliteStore, AWriteIsCommittedWhenTheCallReturns) {
   auto store = kv::OpenStore(dir.path());
   store->SetInt("coins", 250);
   // Another connection sees it while the store is still open.
-  EXPECT_EQ(RawSelectText(dir.file("kelvane.db"), "SELECT value FROM kv WHERE key = 'coins'"), "250");
-  EXPECT_EQ(RawSelectText(dir.file("kelvane.db"), "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(RawSelectText(dir.File("kelvane.db"), "SELECT value FROM kv WHERE key = 'coins'"), "250");
+  EXPECT_EQ(RawSelectText(dir.File("kelvane.db"), "PRAGMA journal_mode"), "wal");
   store->DeleteAll();
-  EXPECT_EQ(RawSelectText(dir.file("kelvane.db"), "SELECT count(*) FROM kv"), "0");
+  EXPECT_EQ(RawSelectText(dir.File("kelvane.db"), "SELECT count(*) FROM kv"), "0");
 }
 
 TEST(SqliteStore, DeleteAllIsKeptAcrossReopening) {
@@ -353,13 +314,13 @@ TEST(SqliteStore, DeleteAllIsKeptAcrossReopening) {
   EXPECT_FALSE(store->HasKey("k0"));
   EXPECT_FALSE(store->HasKey("s"));
   EXPECT_EQ(store->GetInt("kept"), 5);
-  EXPECT_TRUE(log.lines().empty()) << log.joined();
+  EXPECT_TRUE(log.lines().empty()) << log.Joined();
 }
 
 TEST(SqliteStore, CreatesTheFolderRecursively) {
   TempDir dir;
   LogCapture log;
-  const std::string nested = dir.file("a/b/c");
+  const std::string nested = dir.File("a/b/c");
   {
     auto store = kv::OpenStore(nested);
     EXPECT_TRUE(store->IsPersistent());
@@ -367,19 +328,19 @@ TEST(SqliteStore, CreatesTheFolderRecursively) {
   }
   EXPECT_TRUE(fs::is_regular_file(nested + "/kelvane.db"));
   EXPECT_EQ(kv::OpenStore(nested)->GetInt("x"), 1);
-  EXPECT_TRUE(log.lines().empty()) << log.joined();
+  EXPECT_TRUE(log.lines().empty()) << log.Joined();
 }
 
 TEST(SqliteStore, AnEmptyFileIsAFreshStoreNotACorruptOne) {
   TempDir dir;
   LogCapture log;
-  WriteFile(dir.file("kelvane.db"), "");
+  WriteFile(dir.File("kelvane.db"), "");
   auto store = kv::OpenStore(dir.path());
   EXPECT_TRUE(store->IsPersistent());
   store->SetInt("x", 3);
   EXPECT_EQ(store->GetInt("x"), 3);
   EXPECT_TRUE(FilesStartingWith(dir.path(), "kelvane.db.corrupt-").empty());
-  EXPECT_TRUE(log.lines().empty()) << log.joined();
+  EXPECT_TRUE(log.lines().empty()) << log.Joined();
 }
 
 TEST(SqliteStoreCorruption, AGarbageFileIsMovedAside) {
@@ -387,18 +348,18 @@ TEST(SqliteStoreCorruption, AGarbageFileIsMovedAside) {
   LogCapture log;
   std::string garbage;
   for (int i = 0; i < 200; ++i) garbage += Key("this is not a database, line ", i) + "\n";
-  WriteFile(dir.file("kelvane.db"), garbage);
-  WriteFile(dir.file("kelvane.db-wal"), "stale wal");
-  WriteFile(dir.file("kelvane.db-shm"), "stale shm");
+  WriteFile(dir.File("kelvane.db"), garbage);
+  WriteFile(dir.File("kelvane.db-wal"), "stale wal");
+  WriteFile(dir.File("kelvane.db-shm"), "stale shm");
   const std::time_t before = std::time(nullptr);
   auto store = kv::OpenStore(dir.path());
-  ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+  ASSERT_EQ(log.lines().size(), 1u) << log.Joined();
   EXPECT_THAT(log.lines()[0], HasSubstr("is corrupt"));
   EXPECT_THAT(log.lines()[0], HasSubstr("not a database"));
   const auto moved = FilesStartingWith(dir.path(), "kelvane.db.corrupt-");
-  ASSERT_EQ(moved.size(), 3u) << log.joined();
-  EXPECT_EQ(ReadFile(dir.file(moved[0] + "-shm")), "stale shm");
-  EXPECT_EQ(ReadFile(dir.file(moved[0] + "-wal")), "stale wal");
+  ASSERT_EQ(moved.size(), 3u) << log.Joined();
+  EXPECT_EQ(ReadFile(dir.File(moved[0] + "-shm")), "stale shm");
+  EXPECT_EQ(ReadFile(dir.File(moved[0] + "-wal")), "stale wal");
   ExpectMovedAsideAndFresh(dir, log, std::move(store), garbage, before);
 }
 
@@ -406,7 +367,7 @@ TEST(SqliteStoreCorruption, ATruncatedDatabaseIsMovedAside) {
   TempDir dir;
   LogCapture log;
   FillAndClose(dir.path(), 200);
-  const std::string path = dir.file("kelvane.db");
+  const std::string path = dir.File("kelvane.db");
   ASSERT_FALSE(fs::exists(path + "-wal"));  // checkpointed on close
   const auto size = fs::file_size(path);
   ASSERT_GT(size, 8u * 4096u);
@@ -421,7 +382,7 @@ TEST(SqliteStoreCorruption, OverwrittenPagesAreMovedAside) {
   TempDir dir;
   LogCapture log;
   FillAndClose(dir.path(), 200);
-  const std::string path = dir.file("kelvane.db");
+  const std::string path = dir.File("kelvane.db");
   std::string bytes = ReadFile(path);
   ASSERT_GT(bytes.size(), 8u * 4096u);
   // Scribble over pages 2..4 (the first is the header and schema).
@@ -433,7 +394,7 @@ TEST(SqliteStoreCorruption, OverwrittenPagesAreMovedAside) {
   WriteFile(path, bytes);
   const std::time_t before = std::time(nullptr);
   auto store = kv::OpenStore(dir.path());
-  ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+  ASSERT_EQ(log.lines().size(), 1u) << log.Joined();
   EXPECT_THAT(log.lines()[0], HasSubstr("is corrupt"));
   ExpectMovedAsideAndFresh(dir, log, std::move(store), bytes, before);
 }
@@ -441,11 +402,11 @@ TEST(SqliteStoreCorruption, OverwrittenPagesAreMovedAside) {
 TEST(SqliteStoreCorruption, AForeignDatabaseWithoutTheTableIsMovedAside) {
   TempDir dir;
   LogCapture log;
-  RawExec(dir.file("kelvane.db"), "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)");
-  const std::string original = ReadFile(dir.file("kelvane.db"));
+  RawExec(dir.File("kelvane.db"), "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1)");
+  const std::string original = ReadFile(dir.File("kelvane.db"));
   const std::time_t before = std::time(nullptr);
   auto store = kv::OpenStore(dir.path());
-  ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+  ASSERT_EQ(log.lines().size(), 1u) << log.Joined();
   EXPECT_THAT(log.lines()[0], HasSubstr("no kv table"));
   ExpectMovedAsideAndFresh(dir, log, std::move(store), original, before);
 }
@@ -453,10 +414,10 @@ TEST(SqliteStoreCorruption, AForeignDatabaseWithoutTheTableIsMovedAside) {
 TEST(SqliteStoreCorruption, ATableWithTheWrongColumnsIsMovedAside) {
   TempDir dir;
   LogCapture log;
-  RawExec(dir.file("kelvane.db"), "CREATE TABLE kv(k TEXT, v INTEGER)");
+  RawExec(dir.File("kelvane.db"), "CREATE TABLE kv(k TEXT, v INTEGER)");
   const std::time_t before = std::time(nullptr);
   auto store = kv::OpenStore(dir.path());
-  ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+  ASSERT_EQ(log.lines().size(), 1u) << log.Joined();
   EXPECT_THAT(log.lines()[0], HasSubstr("wrong columns"));
   ExpectMovedAsideAndFresh(dir, log, std::move(store), "", before);
 }
@@ -465,33 +426,33 @@ TEST(SqliteStoreCorruption, RepeatedCorruptionKeepsEveryCopy) {
   TempDir dir;
   LogCapture log;
   for (int round = 0; round < 3; ++round) {
-    WriteFile(dir.file("kelvane.db"), Key("garbage round ", round) + std::string(600, '#'));
+    WriteFile(dir.File("kelvane.db"), Key("garbage round ", round) + std::string(600, '#'));
     auto store = kv::OpenStore(dir.path());
     EXPECT_TRUE(store->IsPersistent());
   }
   const auto moved = FilesStartingWith(dir.path(), "kelvane.db.corrupt-");
-  ASSERT_EQ(moved.size(), 3u) << log.joined();
+  ASSERT_EQ(moved.size(), 3u) << log.Joined();
   std::vector<std::string> contents;
-  for (const auto& m : moved) contents.push_back(ReadFile(dir.file(m)).substr(0, 15));
+  for (const auto& m : moved) contents.push_back(ReadFile(dir.File(m)).substr(0, 15));
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents, (std::vector<std::string>{"garbage round 0", "garbage round 1", "garbage round 2"}));
-  EXPECT_EQ(log.lines().size(), 3u) << log.joined();
+  EXPECT_EQ(log.lines().size(), 3u) << log.Joined();
 }
 
 TEST(SqliteStoreFallback, AFolderThatCannotBeCreatedFallsBackToMemory) {
   TempDir dir;
   LogCapture log;
-  WriteFile(dir.file("plainfile"), "x");
+  WriteFile(dir.File("plainfile"), "x");
   // A folder below a regular file cannot exist, even for root.
-  auto store = kv::OpenStore(dir.file("plainfile/sub"));
+  auto store = kv::OpenStore(dir.File("plainfile/sub"));
   ASSERT_TRUE(store);
   EXPECT_FALSE(store->IsPersistent());
-  ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+  ASSERT_EQ(log.lines().size(), 1u) << log.Joined();
   EXPECT_THAT(log.lines()[0], HasSubstr("memory"));
   EXPECT_THAT(log.lines()[0], HasSubstr("plainfile/sub"));
   store->SetInt("x", 4);
   EXPECT_EQ(store->GetInt("x"), 4);
-  EXPECT_EQ(ReadFile(dir.file("plainfile")), "x");
+  EXPECT_EQ(ReadFile(dir.File("plainfile")), "x");
 }
 
 TEST(SqliteStoreFallback, AFolderThatTakesNoFilesFallsBackToMemory) {
@@ -501,7 +462,7 @@ TEST(SqliteStoreFallback, AFolderThatTakesNoFilesFallsBackToMemory) {
   auto store = kv::OpenStore("/proc/self");
   ASSERT_TRUE(store);
   EXPECT_FALSE(store->IsPersistent());
-  ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+  ASSERT_EQ(log.lines().size(), 1u) << log.Joined();
   EXPECT_THAT(log.lines()[0], HasSubstr("memory"));
   store->SetString("s", "v");
   EXPECT_EQ(store->GetString("s"), "v");
@@ -511,12 +472,12 @@ TEST(SqliteStoreFallback, AReadOnlyFolderFallsBackToMemory) {
   if (geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
   TempDir dir;
   LogCapture log;
-  const std::string ro = dir.file("ro");
+  const std::string ro = dir.File("ro");
   fs::create_directory(ro);
   fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
   auto store = kv::OpenStore(ro);
   EXPECT_FALSE(store->IsPersistent());
-  EXPECT_EQ(log.lines().size(), 1u) << log.joined();
+  EXPECT_EQ(log.lines().size(), 1u) << log.Joined();
   store->SetInt("x", 1);
   EXPECT_EQ(store->GetInt("x"), 1);
   fs::permissions(ro, fs::perms::owner_all);
@@ -526,7 +487,7 @@ TEST(SqliteStoreFallback, AnEmptyFolderNameFallsBackToMemory) {
   LogCapture log;
   auto store = kv::OpenStore("");
   EXPECT_FALSE(store->IsPersistent());
-  EXPECT_EQ(log.lines().size(), 1u) << log.joined();
+  EXPECT_EQ(log.lines().size(), 1u) << log.Joined();
 }
 
 // ---------------------------------------------------------------------------
@@ -591,7 +552,7 @@ TEST(SqliteStoreCrash, AKilledWriterLosesNoAcknowledgedWrite) {
 
     auto store = kv::OpenStore(dir.path());
     ASSERT_TRUE(store->IsPersistent());
-    EXPECT_TRUE(log.lines().empty()) << "after round " << round << ":\n" << log.joined();
+    EXPECT_TRUE(log.lines().empty()) << "after round " << round << ":\n" << log.Joined();
     EXPECT_TRUE(FilesStartingWith(dir.path(), "kelvane.db.corrupt-").empty());
     for (const auto& [r, last] : lastAcked) {
       int missing = 0;
@@ -604,7 +565,7 @@ TEST(SqliteStoreCrash, AKilledWriterLosesNoAcknowledgedWrite) {
       EXPECT_EQ(missing, 0) << "round " << r << " lost writes of the " << last + 1 << " acknowledged";
     }
   }
-  EXPECT_EQ(RawSelectText(dir.file("kelvane.db"), "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(RawSelectText(dir.File("kelvane.db"), "PRAGMA integrity_check"), "ok");
 }
 
 // ---------------------------------------------------------------------------
@@ -625,11 +586,7 @@ TEST(SqliteStoreDiskFull, WriteErrorsAreLoggedOnceAndTheFileStaysSound) {
   if (pid == 0) {
     // The child: files may not grow past 256 KiB, as on a full disk.
     close(fds[0]);
-    kv::log::SetStderr(false);
-    int failureLines = 0;
-    kv::log::AddSink([&](std::string_view line) {
-      if (line.find("write failed") != std::string_view::npos) ++failureLines;
-    });
+    LogCapture childLog;
     auto store = kv::OpenStore(dir.path());
     if (!store->IsPersistent()) _exit(10);
     signal(SIGXFSZ, SIG_IGN);
@@ -642,6 +599,7 @@ TEST(SqliteStoreDiskFull, WriteErrorsAreLoggedOnceAndTheFileStaysSound) {
     if (store->GetString("big39") != big) result |= 1;  // kept in memory for the session
     if (store->GetInt("before") != 1) result |= 2;
     if (store->GetInt("small") != 5) result |= 4;
+    const int failureLines = childLog.Count("write failed");
     if (failureLines < 1 || failureLines > 3) result |= 8;  // 40 failures, a line per kind
     if (write(fds[1], &failureLines, sizeof failureLines) != sizeof failureLines) result |= 16;
     _exit(result);
@@ -658,7 +616,7 @@ TEST(SqliteStoreDiskFull, WriteErrorsAreLoggedOnceAndTheFileStaysSound) {
   auto store = kv::OpenStore(dir.path());
   EXPECT_TRUE(store->IsPersistent());
   EXPECT_EQ(store->GetInt("before"), 1);
-  EXPECT_TRUE(log.lines().empty()) << log.joined();
+  EXPECT_TRUE(log.lines().empty()) << log.Joined();
   store->SetInt("after", 2);
   EXPECT_EQ(store->GetInt("after"), 2);
 }
@@ -688,7 +646,7 @@ enum class Fault { kReadOnlyFile, kWalIsAFolder, kLockedElsewhere };
 
 // Puts the fault in place; the returned call takes it away again.
 std::function<void()> Inflict(Fault fault, const TempDir& dir, sqlite3** holder) {
-  const std::string db = dir.file("kelvane.db");
+  const std::string db = dir.File("kelvane.db");
   switch (fault) {
     case Fault::kReadOnlyFile:
       fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -731,7 +689,7 @@ TEST_P(StoreFault, LeavesTheSaveInPlaceShowsTheNoticeAndWritesThroughOnceGone) {
   LogCapture log;
   fs::permissions(dir.path(), fs::perms::all);  // the child may be an ordinary user
   SaveProgress(dir.path());
-  const std::string db = dir.file("kelvane.db");
+  const std::string db = dir.File("kelvane.db");
   // The child's user owns the file, as a player owns their save.
   if (geteuid() == 0 && chown(db.c_str(), 65534, 65534) != 0) FAIL() << "chown";
   const std::string before = ReadFile(db);
@@ -741,10 +699,9 @@ TEST_P(StoreFault, LeavesTheSaveInPlaceShowsTheNoticeAndWritesThroughOnceGone) {
   // With the fault: the game runs on what the file holds and says it is not saving.
   InChild([&] {
     int failed = 0;
-    bool leftAlone = false;
-    kv::log::AddSink([&](std::string_view line) { leftAlone = leftAlone || line.find("left as it is") != line.npos; });
+    LogCapture childLog;
     auto store = kv::OpenStore(dir.path());
-    if (!store->SaveFailing() || !leftAlone) failed |= 1;
+    if (!store->SaveFailing() || !childLog.Contains("left as it is")) failed |= 1;
     if (store->GetInt("stars_1") != 2 || store->GetString("name") != "rider") failed |= 2;
     store->SetInt("stars_1", 3);  // earned in this session, with nowhere to go
     store->SetInt("fresh", 7);
@@ -797,7 +754,7 @@ TEST(StoreFaultDiskFull, AtStartUpKeepsTheSaveAndReconcilesOnceThereIsRoom) {
   TempDir dir;
   LogCapture log;
   SaveProgress(dir.path());
-  const std::string before = ReadFile(dir.file("kelvane.db"));
+  const std::string before = ReadFile(dir.File("kelvane.db"));
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -843,17 +800,17 @@ TEST(StoreFaultLock, AWriteWhileAnotherProgramWritesIsQueuedNotWaitedFor) {
   auto store = kv::OpenStore(dir.path());
   store->SetInt("a", 1);
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(dir.file("kelvane.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(dir.File("kelvane.db").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   store->SetInt("a", 2);  // returns with the lock still held: it did not wait for it
   store->SetInt("b", 3);
   EXPECT_EQ(store->GetInt("a"), 2);
-  EXPECT_EQ(RawSelectText(dir.file("kelvane.db"), "SELECT value FROM kv WHERE key = 'a'"), "1");
+  EXPECT_EQ(RawSelectText(dir.File("kelvane.db"), "SELECT value FROM kv WHERE key = 'a'"), "1");
   sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   ASSERT_TRUE(store->Flush(10));
-  EXPECT_EQ(RawSelectText(dir.file("kelvane.db"), "SELECT value FROM kv WHERE key = 'a'"), "2");
-  EXPECT_EQ(RawSelectText(dir.file("kelvane.db"), "SELECT value FROM kv WHERE key = 'b'"), "3");
+  EXPECT_EQ(RawSelectText(dir.File("kelvane.db"), "SELECT value FROM kv WHERE key = 'a'"), "2");
+  EXPECT_EQ(RawSelectText(dir.File("kelvane.db"), "SELECT value FROM kv WHERE key = 'b'"), "3");
   EXPECT_FALSE(store->SaveFailing());
 }
 
@@ -922,7 +879,7 @@ class ScopedEnv {
 
 TEST(DataDir, UsesXdgDataHome) {
   TempDir dir;
-  const std::string xdg = dir.file("xdg/data");
+  const std::string xdg = dir.File("xdg/data");
   ScopedEnv env("XDG_DATA_HOME", xdg.c_str());
   const std::string got = kv::DefaultDataDir();
   EXPECT_EQ(got, xdg + "/kelvane");
@@ -953,8 +910,8 @@ TEST(DataDir, OpensAStore) {
   auto store = kv::OpenStore(kv::DefaultDataDir());
   EXPECT_TRUE(store->IsPersistent());
   store->SetInt("x", 1);
-  EXPECT_TRUE(fs::exists(dir.file("kelvane/kelvane.db")));
-  EXPECT_TRUE(log.lines().empty()) << log.joined();
+  EXPECT_TRUE(fs::exists(dir.File("kelvane/kelvane.db")));
+  EXPECT_TRUE(log.lines().empty()) << log.Joined();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/render/image_io.h"
 #include "render_test_support.h"
+#include "support/temp_dir.h"
 
 namespace kv::render {
 namespace {
@@ -101,7 +102,8 @@ TEST_F(GlUi, CaptureIsWrittenAsAPngThatReadsBack) {
     r.AddCamera(Black());
     r.DrawRect(Rect{0, 0, 10, 10}, kMagenta);
   });
-  const auto path = std::filesystem::temp_directory_path() / "kelvane_render_capture.png";
+  const kvtest::TempDir folder("render-capture");
+  const std::filesystem::path path = folder.File("capture.png");
   ASSERT_TRUE(WritePng(path.string(), img));
   EXPECT_GT(std::filesystem::file_size(path), 100u);
   Image back;
@@ -110,7 +112,6 @@ TEST_F(GlUi, CaptureIsWrittenAsAPngThatReadsBack) {
   EXPECT_EQ(back.height, img.height);
   EXPECT_EQ(back.rgba, img.rgba);
   EXPECT_TRUE(Near(back.At(2, kHeight - 3), kMagenta));  // bottom-left corner, top row first
-  std::filesystem::remove(path);
 }
 
 TEST_F(GlUi, WindowPointsMapToUiPixels) {

@@ -69,7 +69,7 @@ TEST_F(Reporter, OneResultPerSceneLoadHoweverManyReporters) {
 
 class Sink : public WorldTest {
  protected:
-  Sink() : dir(MakeTempDir("analytics")), file(dir + "/analytics.jsonl") {
+  Sink() : dir(folder.path()), file(folder.File("analytics.jsonl")) {
     analytics.SetFile(file);
     world.AddSubsystem(&analytics);
     world.AddSubsystem(&http);
@@ -77,8 +77,8 @@ class Sink : public WorldTest {
   ~Sink() override {
     world.RemoveSubsystem(&http);
     world.RemoveSubsystem(&analytics);
-    std::filesystem::remove_all(dir);
   }
+  TempDir folder{"analytics"};
   std::string dir, file;
   kv::net::Http http;
   kv::Analytics analytics;
@@ -150,7 +150,8 @@ TEST_F(Sink, BatchesArePostedToTheCollectorAndAFailedOneGoesWithTheNext) {
 // crashes add their own Fail. A campaign that gives up on a level still
 // leaves the file of the races it rode.
 TEST(AnalyticsFile, TheCampaignLeavesOneStartAndOneResultPerRace) {
-  const std::string dir = MakeTempDir("analytics-campaign");
+  const TempDir folder("analytics-campaign");
+  const std::string& dir = folder.path();
   const std::string cmd =
       std::string(KELVANE_BINARY) + " --headless --autoplay --campaign --data-dir " + dir + " >/dev/null 2>&1";
   const int rc = std::system(cmd.c_str());
@@ -179,7 +180,6 @@ TEST(AnalyticsFile, TheCampaignLeavesOneStartAndOneResultPerRace) {
     other += name.rfind("Startlevel_", 0) != 0 && name.rfind("Win_", 0) != 0 && name.rfind("Failed_", 0) != 0 &&
              name.rfind("Crashed_", 0) != 0 && name.rfind("level_", 0) != 0;
   EXPECT_EQ(other, 0u);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,22 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace kvtest {
-
-// Captures log lines while alive.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  const std::vector<std::string>& lines() const { return lines_; }
-  bool Contains(const std::string& needle) const;
-  std::string Joined() const;
-
- private:
-  int id_;
-  std::vector<std::string> lines_;
-};
 
 // A fresh world whose content root is the game's assets folder.
 class WorldTest : public ::testing::Test {
@@ -43,7 +31,5 @@ class WorldTest : public ::testing::Test {
 };
 
 std::string AssetDir();
-// A fresh temporary folder, removed by the caller if wanted.
-std::string MakeTempDir(const std::string& tag);
 
 }  // namespace kvtest

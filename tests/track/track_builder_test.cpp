@@ -137,7 +137,8 @@ TEST_F(TrackBuilderTest, ABrokenTrackIsLoggedAndBuildsNothing) {
 // The preview scene, from a scratch content folder holding just its files.
 TEST_F(TrackBuilderTest, PreviewSceneStandsTheBikeOnTheFirstGridSlot) {
   namespace fs = std::filesystem;
-  const std::string dir = MakeTempDir("track-preview");
+  const TempDir folder("track-preview");
+  const std::string& dir = folder.path();
   ASSERT_FALSE(dir.empty());
   for (const char* sub : {"scenes", "templates", "tracks"}) fs::create_directories(fs::path(dir) / sub);
   fs::copy_file(AssetDir() + "/scenes/TrackPreview.json", dir + "/scenes/TrackPreview.json");
@@ -147,7 +148,6 @@ TEST_F(TrackBuilderTest, PreviewSceneStandsTheBikeOnTheFirstGridSlot) {
   ASSERT_TRUE(world.scenes().SetContentRoot(dir)) << world.scenes().lastError();
   ASSERT_TRUE(world.scenes().Load("TrackPreview")) << world.scenes().lastError();
   Advance(0.2);
-  fs::remove_all(dir);
 
   kv::GameObject* bike = Get("Bike");
   kv::GameObject* grid = Get("Grid_1");

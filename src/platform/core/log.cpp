@@ -43,6 +43,7 @@ void CloseFile() {
 }
 
 void SetStderr(bool on) { State().toStderr = on; }
+bool StderrOn() { return State().toStderr; }
 
 int AddSink(std::function<void(std::string_view)> sink) {
   const int id = State().nextId++;

@@ -17,6 +17,7 @@ void CloseFile();
 
 // Turns the stderr sink on or off (tests turn it off to keep output quiet).
 void SetStderr(bool on);
+bool StderrOn();
 
 // Extra sink for tests; returns an id to remove it with.
 int AddSink(std::function<void(std::string_view)> sink);
