@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/audio_state.h"
 #include "game/state/car_user_control_state.h"
 #include "game/state/constant_init.h"
 #include "game/state/game_state.h"
@@ -14,6 +15,7 @@
 #include "game/state/monitor_state.h"
 #include "game/state/race_state.h"
 #include "game/state/screen_state.h"
+#include "game/state/services_state.h"
 #include "game/state/settings_state.h"
 #include "game/state/statistics_state.h"
 
@@ -35,6 +37,10 @@ struct Holder {
 // A field, a value unlike its initial one, and the initial value.
 #define PROBE(field, scribbled, start) \
   Probe { #field, [] { field = scribbled; }, [] { return field == start; } }
+
+// An event: a subscriber added; at start-up it holds its no-op callback only (`start` callbacks).
+#define EVENT(event, start) \
+  Probe { #event, [] { event.Subscribe([](auto...) {}); }, [] { return event.count() == start; } }
 
 // Pointers only need to differ from null; none is followed.
 template <class T>
@@ -116,6 +122,76 @@ std::vector<Holder> Holders() {
       {"SettingsState",
        {PROBE(SettingsState::lapCount, 3, 0), PROBE(SettingsState::isEffectsOn, 2, 0),
         PROBE(SettingsState::isMusicOn, 1, 0)}},
+      {"ButtonListenerState",
+       {PROBE(ButtonListenerState::heldStatus, 1, 0), PROBE(ButtonListenerState::globalHeldStatus, 1, 0),
+        PROBE(ButtonListenerState::isSomeoneSelected, 1, 0)}},
+      {"KitButtonListenerState",
+       {PROBE(KitButtonListenerState::heldStatus, 1, 0), PROBE(KitButtonListenerState::globalHeldStatus, 1, 0),
+        PROBE(KitButtonListenerState::isSomeoneSelected, 1, 0)}},
+      {"AkButtonListenerState",
+       {PROBE(AkButtonListenerState::heldStatus, 1, 0), PROBE(AkButtonListenerState::globalHeldStatus, 1, 0),
+        PROBE(AkButtonListenerState::isSomeoneSelected, 1, 0)}},
+      {"AdjustGUIState", {PROBE(AdjustGUIState::wmult, 2.0f, 0.0f), PROBE(AdjustGUIState::hmult, 2.0f, 0.0f)}},
+      {"SelectAeraScriptState", {PROBE(SelectAeraScriptState::selectedArea, 3, 1)}},
+      {"LevelOpeningScriptState",
+       {PROBE(LevelOpeningScriptState::setvalue, 8, 0), PROBE(LevelOpeningScriptState::Level, 9, 1)}},
+      {"ChangeSceneState", {PROBE(ChangeSceneState::sceneNumber, 2, 5)}},
+      {"HelpScreenState", {PROBE(HelpScreenState::shownThisRun, true, false)}},
+      {"FlowViewState",
+       {PROBE(FlowViewState::instance, Fake<FlowView>(), nullptr),
+        PROBE(FlowViewState::LockingArray, (std::vector<int32_t>{-1, 1}), (std::vector<int32_t>{}))}},
+      {"FirstScreenState",
+       {PROBE(FirstScreenState::isFirstTime, false, true), PROBE(FirstScreenState::selectedLevel, 4, 0),
+        PROBE(FirstScreenState::levelnamearray, (std::vector<std::string>{"level9"}),
+              (std::vector<std::string>{"level1", "level2", "level3", "level4", "level5", "level6", "level7", "level8"})),
+        PROBE(FirstScreenState::moreAppURL, (std::vector<std::string>{"store://app"}), (std::vector<std::string>{})),
+        PROBE(FirstScreenState::instance, Fake<firstscreenbuttonlistner>(), nullptr)}},
+      {"MusicPlayingScriptState",
+       {PROBE(MusicPlayingScriptState::source, Fake<kv::AudioSource>(), nullptr),
+        PROBE(MusicPlayingScriptState::delegate, Fake<MusicPlayingScript>(), nullptr),
+        PROBE(MusicPlayingScriptState::isCreated, true, false),
+        PROBE(MusicPlayingScriptState::targetMusicFlag, std::string("game"), std::string()),
+        PROBE(MusicPlayingScriptState::currentMusicFlag, std::string("menu"), std::string())}},
+      {"AudioControllingScriptState",
+       {PROBE(AudioControllingScriptState::audioControlling, Fake<AudioControllingScript>(), nullptr)}},
+      {"JCBridgeState",
+       {EVENT(JCBridgeState::OnLaunchAdInterstitial, 1), EVENT(JCBridgeState::OnLaunchRewardVideoAd, 1),
+        EVENT(JCBridgeState::OnHideBannerAd, 1), EVENT(JCBridgeState::OnShowBannerAd, 1),
+        EVENT(JCBridgeState::OnLevelCompleted, 1), EVENT(JCBridgeState::OnContinueAdRewarded, 0),
+        PROBE(JCBridgeState::lbNumber, 2, 0), PROBE(JCBridgeState::lbScore, 900, 0),
+        PROBE(JCBridgeState::lbLaunch, true, false), PROBE(JCBridgeState::achLaunch, true, false),
+        PROBE(JCBridgeState::interstitialLaunch, true, false), PROBE(JCBridgeState::rewardvideoAdLaunched, true, false),
+        PROBE(JCBridgeState::isVideoWatched, 1, 0), PROBE(JCBridgeState::rewardFlag, 1, 0),
+        PROBE(JCBridgeState::rewardVideoStatus, RewardVideoStatus::giveReward, RewardVideoStatus::none),
+        PROBE(JCBridgeState::isCrashed, 1, 0), PROBE(JCBridgeState::freshLevelUnlocked, 1, 0),
+        PROBE(JCBridgeState::selectedBike, 2, 0)}},
+      {"GoogleMobileAdsHandlerState",
+       {PROBE(GoogleMobileAdsHandlerState::instance, Fake<GoogleMobileAdsHandler>(), nullptr),
+        EVENT(GoogleMobileAdsHandlerState::OnRewardVideoClosed, 1),
+        EVENT(GoogleMobileAdsHandlerState::OnInterstatialAdClosed, 1)}},
+      {"InstantiateAdState", {PROBE(InstantiateAdState::Ad_exist_flag, true, false)}},
+      {"GameAnalyticsHelperState", {PROBE(GameAnalyticsHelperState::oneTimeFlagForLevel, true, false)}},
+      {"AppPromoCanvasState", {PROBE(AppPromoCanvasState::instance, Fake<AppPromoCanvas>(), nullptr)}},
+      {"AppPromoTransformState",
+       {PROBE(AppPromoTransformState::ShowAdNumber, 0, 2),
+        PROBE(AppPromoTransformState::appPromoFramesStatic,
+              (std::array<AppPromoFrame*, 3>{Fake<AppPromoFrame>(), nullptr, nullptr}), (std::array<AppPromoFrame*, 3>{})),
+        PROBE(AppPromoTransformState::instance, Fake<AppPromoTransform>(), nullptr),
+        PROBE(AppPromoTransformState::appPromoCanvas, Fake<AppPromoCanvas>(), nullptr),
+        PROBE(AppPromoTransformState::framePosition, Fake<kv::Transform>(), nullptr),
+        PROBE(AppPromoTransformState::width, 300.0f, 0.0f), PROBE(AppPromoTransformState::height, 150.0f, 0.0f),
+        PROBE(AppPromoTransformState::isAppAndroid, false, true),
+        PROBE(AppPromoTransformState::AppIDStatic, std::string("app-7"), std::string()),
+        PROBE(AppPromoTransformState::changeAdAfterSecondsStatic, 9, 6),
+        PROBE(AppPromoTransformState::delayBetweenAdSecondsStatic, 3, 0),
+        PROBE(AppPromoTransformState::DeletePrefsStatic, true, false),
+        PROBE(AppPromoTransformState::isAdActive, false, true),
+        PROBE(AppPromoTransformState::isAdReadyStatic, true, false),
+        PROBE(AppPromoTransformState::hideAfterAdReady, true, false)}},
+      {"AppPromoButtonState",
+       {PROBE(AppPromoButtonState::splittedAppIDsArray, (std::vector<std::string>{"a", "b"}), (std::vector<std::string>{})),
+        EVENT(AppPromoButtonState::adReadyEvent, 1),
+        PROBE(AppPromoButtonState::IsDeviceRegistered, std::string("IsDeviceRegisteredapp-7"), std::string())}},
   };
 }
 

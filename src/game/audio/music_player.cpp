@@ -25,14 +25,6 @@ void MusicPlayingScript::Reflect(kv::Fields<MusicPlayingScript>& f) {
       .Add("buttonEffect", &MusicPlayingScript::buttonEffect);
 }
 
-void MusicPlayingScript::ResetStatics() {
-  source = nullptr;
-  delegate = nullptr;
-  isCreated = false;
-  targetMusicFlag.clear();
-  currentMusicFlag.clear();
-}
-
 void MusicPlayingScript::Awake() {
   world().DontDestroyOnLoad(&gameObject());
   targetMusicFlag = "menu";

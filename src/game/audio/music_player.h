@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "game/state/audio_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 
@@ -16,7 +17,7 @@ class AudioSource;
 
 namespace kelvane {
 
-class MusicPlayingScript : public kv::Component {
+class MusicPlayingScript : public kv::Component, public MusicPlayingScriptState {
   KV_COMPONENT(MusicPlayingScript)
  public:
   std::string bgMusic = "music_menu";  // clip names
@@ -24,31 +25,23 @@ class MusicPlayingScript : public kv::Component {
   std::string buttonEffect = "ui_click";
   kv::AudioSource* backgroungMusic = nullptr;  // the music channel, made at start
 
-  static inline kv::AudioSource* source = nullptr;  // the shared effects channel
-  static inline MusicPlayingScript* delegate = nullptr;
-  static inline bool isCreated = false;
-  static inline std::string targetMusicFlag;   // "menu" or "game"
-  static inline std::string currentMusicFlag;  // the music last acted on
-
   static void Reflect(kv::Fields<MusicPlayingScript>& f);
   void Awake() override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;
   void playButtonEffect();
-  static void ResetStatics();
 
  private:
   bool registered_ = false;
 };
 
-class AudioControllingScript : public kv::Component {
+class AudioControllingScript : public kv::Component, public AudioControllingScriptState {
   KV_COMPONENT(AudioControllingScript)
  public:
   static constexpr int HIT = 1, CLICKBUTTON = 2, ENGINEPOWERDOWN = 3, ENGINESTART = 4;
   std::string hit = "crash", clickbutton = "ui_click", engineStart = "countdown_go", enginePowerDown = "lose_jingle";
   kv::AudioSource* channel = nullptr;  // own object's
-  static inline AudioControllingScript* audioControlling = nullptr;
 
   static void Reflect(kv::Fields<AudioControllingScript>& f);
   void Awake() override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/screen_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/core/value.h"
@@ -35,15 +36,13 @@ class AkCanvasScaler : public kv::Component {
   kv::Vec2 ScreenSize() const;
 };
 
-class AdjustGUI : public kv::Component {
+class AdjustGUI : public kv::Component, public AdjustGUIState {
   KV_COMPONENT(AdjustGUI)
  public:
   std::vector<kv::GuiTexture*> TextureArray;    // pictures
   std::vector<kv::GuiText*> NumberTextArray1;   // texts showing numbers
   std::vector<kv::GuiText*> StringTextArray2;   // texts showing words
   std::string numberFont1, numberFont2, stringFont1, stringFont2;  // font names (larger screens use the first)
-  static inline float wmult = 0;
-  static inline float hmult = 0;
 
   static void Reflect(kv::Fields<AdjustGUI>& f);
   void Awake() override;

@@ -50,12 +50,6 @@ void SetActive(kv::Component* c, bool on) {
 
 }  // namespace
 
-void AppPromoButton::ResetStatics() {
-  splittedAppIDsArray.clear();
-  adReadyEvent.Reset();
-  IsDeviceRegistered.clear();
-}
-
 void AppPromoButton::Reflect(kv::Fields<AppPromoButton>& f) {
   f.Add("adNumber", &AppPromoButton::adNumber)
       .Add("RimagePortrait", &AppPromoButton::RimagePortrait)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/services_state.h"
 #include "game/services/jc_bridge.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -22,7 +23,7 @@ class RawImage;
 
 namespace kelvane {
 
-class AppPromoButton : public kv::Component {
+class AppPromoButton : public kv::Component, public AppPromoButtonState {
   KV_COMPONENT(AppPromoButton)
  public:
   int32_t adNumber = 0;  // the frame that holds this button: 0, 1 or 2
@@ -48,10 +49,6 @@ class AppPromoButton : public kv::Component {
   bool didOpenURL = false;  // tap lock until the click report completes
   std::string savedURLPlayerPref = "PromoSavedStoreLink";
 
-  static inline std::vector<std::string> splittedAppIDsArray;
-  static inline HubEvent<int> adReadyEvent;
-  static inline std::string IsDeviceRegistered;
-  static void ResetStatics();
   // The store key of the random per-install device id.
   static constexpr const char* kDeviceIdKey = "PromoDeviceID";
 

@@ -184,23 +184,6 @@ KV_REGISTER_COMPONENT(AppPromoCanvas)
 
 // ---- slot ----
 
-void AppPromoTransform::ResetStatics() {
-  ShowAdNumber = 2;
-  appPromoFramesStatic = {};
-  instance = nullptr;
-  appPromoCanvas = nullptr;
-  framePosition = nullptr;
-  width = height = 0;
-  isAppAndroid = true;
-  AppIDStatic.clear();
-  changeAdAfterSecondsStatic = 6;
-  delayBetweenAdSecondsStatic = 0;
-  DeletePrefsStatic = false;
-  isAdActive = true;
-  isAdReadyStatic = false;
-  hideAfterAdReady = false;
-}
-
 void AppPromoTransform::Reflect(kv::Fields<AppPromoTransform>& f) {
   f.Add("canvasTemplate", &AppPromoTransform::canvasTemplate)
       .Add("isAndroid", &AppPromoTransform::isAndroid)

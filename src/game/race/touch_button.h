@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "game/state/screen_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 
@@ -89,15 +90,12 @@ class TouchButton : public kv::Component {
 };
 
 // The tinting listener.
-class ButtonListener : public TouchButton {
+class ButtonListener : public TouchButton, public ButtonListenerState {
  public:
   kv::Color heldColor{0, 0, 0, 0};      // tint while held; alpha 0 = no tint
   kv::Color normalColor{1, 1, 1, 1};    // the image's colour at start-up
   kv::Image* imageComponent = nullptr;  // image to tint (own object's when not set)
   bool isEnabled = true;                // false: the button ignores input
-  static inline int32_t heldStatus = 0;
-  static inline int32_t globalHeldStatus = 0;
-  static inline int32_t isSomeoneSelected = 0;
 
   template <class T>
   static void ReflectTinting(kv::Fields<T>& f) {
@@ -116,11 +114,8 @@ namespace kit {
 
 // The plain listener of the vehicle kit's module: no tint, no enable switch,
 // OnUpdate last in the frame.
-class ButtonListener : public TouchButton {
+class ButtonListener : public TouchButton, public KitButtonListenerState {
  public:
-  static inline int32_t heldStatus = 0;
-  static inline int32_t globalHeldStatus = 0;
-  static inline int32_t isSomeoneSelected = 0;
   void Start() override;
   void Update() override;
 };
@@ -129,14 +124,11 @@ class ButtonListener : public TouchButton {
 
 // Mouse events only; a press gives down and one hold, then exit, and on
 // release up and clicked.
-class AkButtonListener : public TouchButton {
+class AkButtonListener : public TouchButton, public AkButtonListenerState {
  public:
   enum class ZoomType { zoomOut = 0, zoomIn = 1, none = 2 };
   ZoomType zoomType = ZoomType::zoomOut;
   int32_t isButtonPressed = 0;  // 0 idle, 1 pressed this press, 2 selection done
-  static inline int32_t heldStatus = 0;
-  static inline int32_t globalHeldStatus = 0;
-  static inline int32_t isSomeoneSelected = 0;
 
   template <class T>
   static void ReflectAk(kv::Fields<T>& f) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/services_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/core/value.h"
@@ -32,7 +33,7 @@ class AppPromoFrame : public kv::Component {
   bool ready() const;
 };
 
-class AppPromoCanvas : public kv::Component {
+class AppPromoCanvas : public kv::Component, public AppPromoCanvasState {
   KV_COMPONENT(AppPromoCanvas)
  public:
   kv::Transform* gameMainTransform = nullptr;
@@ -44,8 +45,6 @@ class AppPromoCanvas : public kv::Component {
   float frameWidth = 220;   // pixels, a promotion's size at the anchors
   float frameHeight = 150;  // pixels
   bool isAdShowing = false;
-
-  static inline AppPromoCanvas* instance = nullptr;  // the one live canvas, or null
 
   static void Reflect(kv::Fields<AppPromoCanvas>& f);
   void Awake() override;
@@ -77,7 +76,7 @@ class AppPromoCanvas : public kv::Component {
   kv::Routine changeAD(int index, double delay, kv::Transform* adTransform);
 };
 
-class AppPromoTransform : public kv::Component {
+class AppPromoTransform : public kv::Component, public AppPromoTransformState {
   KV_COMPONENT(AppPromoTransform)
  public:
   kv::TemplateRef canvasTemplate;      // the promotion canvas
@@ -87,22 +86,6 @@ class AppPromoTransform : public kv::Component {
   int32_t delayBetweenAdSeconds = 0;   // seconds between promotions (not used by the rotation)
   bool DeletePrefs = false;            // debug: clear the whole store when a button starts
   bool showingAds = false;
-
-  static inline int32_t ShowAdNumber = 2;
-  static inline std::array<AppPromoFrame*, 3> appPromoFramesStatic{};
-  static inline AppPromoTransform* instance = nullptr;
-  static inline AppPromoCanvas* appPromoCanvas = nullptr;
-  static inline kv::Transform* framePosition = nullptr;
-  static inline float width = 0, height = 0;
-  static inline bool isAppAndroid = true;
-  static inline std::string AppIDStatic;
-  static inline int32_t changeAdAfterSecondsStatic = 6;
-  static inline int32_t delayBetweenAdSecondsStatic = 0;
-  static inline bool DeletePrefsStatic = false;
-  static inline bool isAdActive = true;
-  static inline bool isAdReadyStatic = false;
-  static inline bool hideAfterAdReady = false;
-  static void ResetStatics();
 
   static void Reflect(kv::Fields<AppPromoTransform>& f);
   void Awake() override;

@@ -3,20 +3,18 @@
 // between two scene loads (a static flag shared by every reporter).
 #pragma once
 
+#include "game/state/services_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 
 namespace kelvane {
 
-class GameAnalyticsHelper : public kv::Component {
+class GameAnalyticsHelper : public kv::Component, public GameAnalyticsHelperState {
   KV_COMPONENT(GameAnalyticsHelper)
  public:
-  static inline bool oneTimeFlagForLevel = false;  // a result was reported since the last scene load
-
   void Start() override;
   void OnDestroy() override;
   void OnLevelCompleted(bool stats);
-  static void ResetStatics() { oneTimeFlagForLevel = false; }
 
  private:
   int loadListener_ = 0;

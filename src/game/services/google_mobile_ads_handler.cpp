@@ -35,13 +35,6 @@ std::string NumberText(double v) {
 
 }  // namespace
 
-void GoogleMobileAdsHandler::ResetStatics() {
-  instance = nullptr;
-  OnRewardVideoClosed.Reset();
-  OnInterstatialAdClosed.Reset();
-  InstantiateAd::Ad_exist_flag = false;
-}
-
 void GoogleMobileAdsHandler::Reflect(kv::Fields<GoogleMobileAdsHandler>& f) {
   f.Add("adId", &GoogleMobileAdsHandler::adId)
       .Add("instertialAdId", &GoogleMobileAdsHandler::instertialAdId)

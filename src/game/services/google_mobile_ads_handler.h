@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "game/state/services_state.h"
 #include "game/services/jc_bridge.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -25,7 +26,7 @@ namespace kelvane {
 
 enum class BannerPos : int32_t { LowerCenter = 0, LowerLeft = 1, LowerRight = 2, UpperCenter = 3, UpperLeft = 4, UpperRight = 5, none = 6 };
 
-class GoogleMobileAdsHandler : public kv::Component {
+class GoogleMobileAdsHandler : public kv::Component, public GoogleMobileAdsHandlerState {
   KV_COMPONENT(GoogleMobileAdsHandler)
  public:
   std::string adId;             // the application id given to the SDK
@@ -39,11 +40,6 @@ class GoogleMobileAdsHandler : public kv::Component {
   kv::ads::RewardBasedVideoAd* rewardBasedVideo = nullptr;
   std::shared_ptr<kv::ads::BannerView> bannerView;
   float _time = 0;  // seconds towards the next refresh check
-
-  static inline GoogleMobileAdsHandler* instance = nullptr;
-  static inline HubEvent<> OnRewardVideoClosed;
-  static inline HubEvent<> OnInterstatialAdClosed;
-  static void ResetStatics();
 
   static void Reflect(kv::Fields<GoogleMobileAdsHandler>& f);
   void Awake() override;
@@ -66,11 +62,10 @@ class GoogleMobileAdsHandler : public kv::Component {
 };
 
 // Makes the ads object from its template the first time any scene starts one.
-class InstantiateAd : public kv::Component {
+class InstantiateAd : public kv::Component, public InstantiateAdState {
   KV_COMPONENT(InstantiateAd)
  public:
   kv::TemplateRef Ad_Mob;  // the template that carries the ads controller
-  static inline bool Ad_exist_flag = false;
   static void Reflect(kv::Fields<InstantiateAd>& f);
   void Start() override;
 };

@@ -9,17 +9,4 @@ void JCBridge::LaunchAdInterstitial() {
   OnLaunchAdInterstitial.Raise();
 }
 
-void JCBridge::Reset() {
-  OnLaunchAdInterstitial.Reset();
-  OnLaunchRewardVideoAd.Reset();
-  OnHideBannerAd.Reset();
-  OnShowBannerAd.Reset();
-  OnLevelCompleted.Reset();
-  OnContinueAdRewarded.Reset();
-  lbNumber = lbScore = 0;
-  lbLaunch = achLaunch = interstitialLaunch = rewardvideoAdLaunched = false;
-  isVideoWatched = rewardFlag = isCrashed = freshLevelUnlocked = selectedBike = 0;
-  rewardVideoStatus = RewardVideoStatus::none;
-}
-
 }  // namespace kelvane

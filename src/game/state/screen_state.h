@@ -7,12 +7,15 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 
 namespace kelvane {
 
+class FlowView;
 class Monitor;
+class firstscreenbuttonlistner;
 
 // What the screen shows (Monitor::gameStatus).
 namespace GameStatus {
@@ -73,6 +76,75 @@ struct ParticlePoses {
   static void Reset() {
     particlePosition = particlePosition_l = particlePosition_r = kv::Vec3(0);
     particleRotation = particleRotation_l = particleRotation_r = kv::Quat(0, 0, 0, 0);
+  }
+};
+
+// A touch button family's shared press state (one per listener class).
+template <class Family>
+struct HeldButtonState {
+  static inline int32_t heldStatus = 0;         // cleared at start-up, otherwise not read
+  static inline int32_t globalHeldStatus = 0;   // cleared at start-up, otherwise not read
+  static inline int32_t isSomeoneSelected = 0;  // a press began on some button of this family
+  static void Reset() { heldStatus = globalHeldStatus = isSomeoneSelected = 0; }
+};
+using ButtonListenerState = HeldButtonState<struct TintingListenerFamily>;  // ButtonListener
+using KitButtonListenerState = HeldButtonState<struct KitListenerFamily>;   // kit::ButtonListener
+using AkButtonListenerState = HeldButtonState<struct AkListenerFamily>;     // AkButtonListener
+
+// The classic screens' size factors (AdjustGUI).
+struct AdjustGUIState {
+  static inline float wmult = 0;
+  static inline float hmult = 0;
+  static void Reset() { wmult = hmult = 0; }
+};
+
+// The classic menu's picks (SelectAeraScript, LevelOpeningScript, ChangeScene, HelpScreen).
+struct SelectAeraScriptState {
+  static inline int32_t selectedArea = 1;  // the area last pressed
+  static void Reset() { selectedArea = 1; }
+};
+struct LevelOpeningScriptState {
+  static inline int32_t setvalue = 0;  // the scene-index offset of the area last pressed
+  static inline int32_t Level = 1;     // the level number last opened
+  static void Reset() {
+    setvalue = 0;
+    Level = 1;
+  }
+};
+struct ChangeSceneState {
+  static inline int32_t sceneNumber = 5;
+  static void Reset() { sceneNumber = 5; }
+};
+struct HelpScreenState {
+  static inline bool shownThisRun = false;
+  static void Reset() { shownThisRun = false; }
+};
+
+// The classic level carousel (FlowView).
+struct FlowViewState {
+  static inline FlowView* instance = nullptr;
+  // Entry N (1 .. the level count, at least 40) holds level N's lock value.
+  static inline std::vector<int32_t> LockingArray;
+  static void Reset() {
+    instance = nullptr;
+    LockingArray.clear();
+  }
+};
+
+// The classic main menu (firstscreenbuttonlistner).
+struct FirstScreenState {
+  static inline bool isFirstTime = true;  // the splash has not been shown yet this run
+  static inline int32_t selectedLevel = 0;
+  static inline std::vector<std::string> levelnamearray{"level1", "level2", "level3", "level4",
+                                                        "level5", "level6", "level7", "level8"};
+  static inline std::vector<std::string> moreAppURL;  // store links, one per more-apps picture
+  static inline firstscreenbuttonlistner* instance = nullptr;
+  static void Reset() {
+    isFirstTime = true;
+    selectedLevel = 0;
+    levelnamearray = {"level1", "level2", "level3", "level4", "level5", "level6", "level7", "level8"};
+    moreAppURL.clear();
+    instance = nullptr;
   }
 };
 

@@ -47,11 +47,6 @@ void FlowView::Reflect(kv::Fields<FlowView>& f) {
       .Add("LoadingText", &FlowView::LoadingText);
 }
 
-void FlowView::ResetStatics() {
-  instance = nullptr;
-  LockingArray.clear();
-}
-
 void FlowView::Awake() {
   instance = this;
   const kv::Vec2 screen = kv::ScreenSize(world());

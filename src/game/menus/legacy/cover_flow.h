@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/screen_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/core/value.h"
@@ -25,7 +26,7 @@ class Gesture;
 
 namespace kelvane {
 
-class FlowView : public kv::Component {
+class FlowView : public kv::Component, public FlowViewState {
   KV_COMPONENT(FlowView)
  public:
   std::vector<kv::GameObject*> Views;  // covers in level order, named "0", "1", ...; empty: made from coverTemplate
@@ -48,10 +49,6 @@ class FlowView : public kv::Component {
   bool butFlag = true;
   bool detectFlag = false;
 
-  static inline FlowView* instance = nullptr;
-  // Entry N (1 .. the level count, at least 40) holds level N's lock value.
-  static inline std::vector<int32_t> LockingArray;
-
   static void Reflect(kv::Fields<FlowView>& f);
   void Awake() override;
   void Start() override;
@@ -70,7 +67,6 @@ class FlowView : public kv::Component {
   int ClampXMax(int index, bool negative) const;
   // Stops the covers' moves (a drag takes over).
   void StopMoves();
-  static void ResetStatics();
 
  private:
   std::vector<kv::Tween> moves_;

@@ -158,13 +158,6 @@ void firstscreenbuttonlistner::Reflect(kv::Fields<firstscreenbuttonlistner>& f) 
       .Add("backScene", &firstscreenbuttonlistner::backScene);
 }
 
-void firstscreenbuttonlistner::ResetStatics() {
-  isFirstTime = true;
-  selectedLevel = 0;
-  moreAppURL.clear();
-  instance = nullptr;
-}
-
 kv::GameObject* firstscreenbuttonlistner::O(const std::string& name) const {
   auto it = objects_.find(name);
   return it == objects_.end() ? nullptr : it->second;

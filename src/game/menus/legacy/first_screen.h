@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/screen_state.h"
 #include "game/menus/legacy/pad_focus.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -34,7 +35,7 @@ const std::vector<std::string>& RiderSuits();
 void DressBike(kv::GameObject& model, int paint, int suit, const std::string& paintFrom = "bike_orange",
                const std::string& suitFrom = "bike_blue");
 
-class firstscreenbuttonlistner : public kv::Component {
+class firstscreenbuttonlistner : public kv::Component, public FirstScreenState {
   KV_COMPONENT(firstscreenbuttonlistner)
  public:
   // Pictures (texture names) and materials set in the scene.
@@ -64,13 +65,7 @@ class firstscreenbuttonlistner : public kv::Component {
   kv::AudioSource* launchMusic = nullptr;
   kv::AudioSource* backgroundMusic = nullptr;
 
-  static inline bool isFirstTime = true;
-  static inline int32_t selectedLevel = 0;
-  static inline std::vector<std::string> levelnamearray{"level1", "level2", "level3", "level4",
-                                                        "level5", "level6", "level7", "level8"};
-  static inline std::vector<std::string> moreAppURL;  // store links, one per more-apps picture
   std::vector<std::string> moreAppURLField;            // the scene's configuration of moreAppURL
-  static inline firstscreenbuttonlistner* instance = nullptr;
 
   static void Reflect(kv::Fields<firstscreenbuttonlistner>& f);
   void Awake() override;
@@ -93,7 +88,6 @@ class firstscreenbuttonlistner : public kv::Component {
   void loadlevel(int levelno, kv::GameObject* picture);
   // The touch handling of one pointer coming down at `at` (screen pixels).
   void HandleTouch(const kv::Vec2& at);
-  static void ResetStatics();
 
   // Names of the screens' groups, for tests: "splash", "main", "level", "bike",
   // "language", "help", "moreapps", "loading"; the one shown, or "" in between.

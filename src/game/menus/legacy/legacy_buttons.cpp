@@ -51,14 +51,6 @@ void PlayClick() {
 
 }  // namespace
 
-void ResetLegacyButtonStatics() {
-  SelectAeraScript::selectedArea = 1;
-  LevelOpeningScript::setvalue = 0;
-  LevelOpeningScript::Level = 1;
-  ChangeScene::sceneNumber = 5;
-  HelpScreen::shownThisRun = false;
-}
-
 // ---------------------------------------------------------------- base
 
 kv::GuiTexture* LegacyButton::picture() const { return GetComponent<kv::GuiTexture>(); }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/screen_state.h"
 #include "game/menus/legacy/pad_focus.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -64,7 +65,7 @@ class FirstScreenLanguageButton : public LegacyButton {
   void OnRelease() override;
 };
 
-class SelectAeraScript : public LegacyButton {
+class SelectAeraScript : public LegacyButton, public SelectAeraScriptState {
   KV_COMPONENT(SelectAeraScript)
  public:
   int32_t AreaValue = 1;
@@ -77,7 +78,6 @@ class SelectAeraScript : public LegacyButton {
   kv::GuiText* selectArea = nullptr;
   kv::GuiText* caption = nullptr;  // the area's name under the button
 
-  static inline int32_t selectedArea = 1;
   static void Reflect(kv::Fields<SelectAeraScript>& f);
   void Start() override;
   void Update() override;  // also keeps the captions in the language chosen last
@@ -90,7 +90,7 @@ class SelectAeraScript : public LegacyButton {
   int captionsVersion_ = -1;
 };
 
-class LevelOpeningScript : public LegacyButton {
+class LevelOpeningScript : public LegacyButton, public LevelOpeningScriptState {
   KV_COMPONENT(LevelOpeningScript)
  public:
   int32_t LevelValue = 1;
@@ -101,8 +101,6 @@ class LevelOpeningScript : public LegacyButton {
   kv::GameObject* LoadingTexture = nullptr;
   kv::GuiText* caption = nullptr;  // the level's number on the button
 
-  static inline int32_t setvalue = 0;
-  static inline int32_t Level = 1;
   static void Reflect(kv::Fields<LevelOpeningScript>& f);
   void Start() override;
   void OnPress() override;
@@ -167,7 +165,7 @@ class Button_Retry : public GlowButton {
 
 // The help overlay: holds the game all but still and blinks its "tap to
 // continue" text until it is pressed.
-class HelpScreen : public LegacyButton {
+class HelpScreen : public LegacyButton, public HelpScreenState {
   KV_COMPONENT(HelpScreen)
  public:
   bool helpFlagLevelWise = true;
@@ -175,7 +173,6 @@ class HelpScreen : public LegacyButton {
   kv::GameObject* Tap_To_Continue = nullptr;
   kv::GameObject* hideWhileShown = nullptr;  // the screen under the overlay, hidden while it is up
   bool blinkFlag = true;
-  static inline bool shownThisRun = false;
   static void Reflect(kv::Fields<HelpScreen>& f);
   void Start() override;
   void OnPress() override;
@@ -195,11 +192,10 @@ class HelpControlsButtonScript : public kv::Component {
   void Start() override;
 };
 
-class ChangeScene : public kv::Component {
+class ChangeScene : public kv::Component, public ChangeSceneState {
   KV_COMPONENT(ChangeScene)
  public:
   std::vector<std::string> sceneNamesArray{"AppPromoScene", "New Scene", "New Scene 1"};
-  static inline int32_t sceneNumber = 5;
   static void Reflect(kv::Fields<ChangeScene>& f);
   void nextScene();
 };
@@ -241,7 +237,5 @@ class LegacyCaption : public kv::Component {
  private:
   int shownVersion_ = -1;
 };
-
-void ResetLegacyButtonStatics();
 
 }  // namespace kelvane
