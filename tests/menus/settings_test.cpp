@@ -1,6 +1,7 @@
 // The main menu's settings and statistics panels, and the language screen.
 #include <gtest/gtest.h>
 
+#include "game/ghost/ghost_rider.h"
 #include "game/localization/strings.h"
 #include "game/menus/settings_buttons.h"
 #include "menus/menu_fixture.h"
@@ -60,6 +61,24 @@ TEST_F(Settings, TogglesWriteOneAndTwo) {
   OpenSettings();
   EXPECT_FALSE(Get<ButtonToggle>("Menu/SettingsPanel/MusicToggle")->isOn);
   EXPECT_EQ(TextureOf("Menu/SettingsPanel/MusicToggle"), "toggle_off");
+}
+
+// The ghosts' switch is never stored until flipped: it opens on.
+TEST_F(Settings, TheGhostToggleTurnsGhostRidersOffAndOn) {
+  OpenSettings();
+  const std::string path = "Menu/SettingsPanel/GhostsToggle";
+  EXPECT_EQ(TextOf("Menu/SettingsPanel/GhostsCaption"), "Ghost Rider");
+  EXPECT_EQ(store().GetInt(kelvane::kGhostsKey, 0), 0);
+  EXPECT_TRUE(Get<ButtonToggle>(path)->isOn);
+  EXPECT_EQ(TextureOf(path), "toggle_on");
+  Click(path);
+  EXPECT_EQ(store().GetInt(kelvane::kGhostsKey, 0), 2);
+  EXPECT_FALSE(kelvane::GhostsOn(store()));
+  OpenSettings();
+  EXPECT_EQ(TextureOf(path), "toggle_off");
+  Click(path);
+  EXPECT_EQ(store().GetInt(kelvane::kGhostsKey, 0), 1);
+  EXPECT_TRUE(kelvane::GhostsOn(store()));
 }
 
 TEST_F(Settings, ALanguageChoiceIsStoredAndShownAtOnce) {

@@ -322,6 +322,14 @@ def progress_bar(bikes):
             "children": markers}]}
 
 
+def ghost_rider():
+    """The ghost race: the recorder of the player's run and the see-through rider of the level's best run
+    (switched on by the recorder when a kept run is there to ride)."""
+    return [{"name": "Ghost", "components": [{"type": "GhostRider", "fields": {
+                "player": ref("PlayerCar"), "rider": ref("GhostRider")}}]},
+            {"name": "GhostRider", "template": "ghost_bike", "active": False}]
+
+
 def level(entry):
     n, bikes = entry["level"], entry["bikes"]
     ko, time, pos = entry["hud"]
@@ -366,6 +374,7 @@ def level(entry):
     player["children"] += [PLAYER_COLLIDER, thrown_rider("bike_orange")]
     objects.append(player)
     add_cameras(objects, player, entry["slot"])
+    objects += ghost_rider()
     rival_slots = [s for s in range(1, 6) if s != entry["slot"]]
     for i in range(1, bikes):
         t = rider_tuning(n, i, entry["pace"])

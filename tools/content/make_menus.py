@@ -107,25 +107,26 @@ def first_scene():
 
     lap_text = "Menu/SettingsPanel/LapCount"
     # The panels sit below the game's name, which stays in view above them.
-    settings = panel("SettingsPanel", "SETTINGS", (760, 480), pos=(0, -62), active=False, children=[
-        *toggle("Music", 1, 115, "MUSIC"),
-        *toggle("Effects", 2, 45, "EFFECTS"),
-        label("LapCount", None, 32, align=3, pos=(-140, -25), size=(420, 60)),
-        obj("LapMinus", rect(pos=(140, -25), size=(64, 64)), image(BLUE, panel=True, border=2, radius=32, shadow=4),
+    settings = panel("SettingsPanel", "SETTINGS", (760, 540), pos=(0, -70), active=False, children=[
+        *toggle("Music", 1, 150, "MUSIC"),
+        *toggle("Effects", 2, 88, "EFFECTS"),
+        *toggle("Ghosts", 3, 26, "GHOSTS"),
+        label("LapCount", None, 32, align=3, pos=(-140, -36), size=(420, 60)),
+        obj("LapMinus", rect(pos=(140, -36), size=(64, 64)), image(BLUE, panel=True, border=2, radius=32, shadow=4),
             {"type": "ButtonResponderLaps", "fields": {"buttonNumber": -1, "totalLaps": 6,
                                                       "lapCountText": ref(lap_text), "heldColor": ess.held(BLUE)}},
             children=[ess.label("Sign", "\u2212", 40, True, stretch=True)]),
-        obj("LapPlus", rect(pos=(280, -25), size=(64, 64)), image(BLUE, panel=True, border=2, radius=32, shadow=4),
+        obj("LapPlus", rect(pos=(280, -36), size=(64, 64)), image(BLUE, panel=True, border=2, radius=32, shadow=4),
             {"type": "ButtonResponderLaps", "fields": {"buttonNumber": 1, "totalLaps": 6,
                                                       "lapCountText": ref(lap_text), "heldColor": ess.held(BLUE)}},
             children=[ess.label("Sign", "+", 40, True, stretch=True)]),
-        label("LanguageCaption", "LANGUAGE", 32, align=3, pos=(-170, -95), size=(360, 60)),
-        obj("LanguageOpener", rect(pos=(210, -95), size=(96, 64)),
+        label("LanguageCaption", "LANGUAGE", 32, align=3, pos=(-170, -102), size=(360, 60)),
+        obj("LanguageOpener", rect(pos=(210, -102), size=(96, 64)),
             {"type": "RawImage", "fields": {"texture": "flag_en"}},
             {"type": "ButtonResponderLanguage", "fields": {"buttonNumber": 100, "textures": FLAGS}}),
-        button("Back", "BACK", (-170, -180), panel_button("Menu/MainPanel", "Menu/SettingsPanel"), size=(300, 68),
+        button("Back", "BACK", (-170, -202), panel_button("Menu/MainPanel", "Menu/SettingsPanel"), size=(300, 68),
                color=PURPLE, fs=30),
-        button("ClassicMenu", "CLASSIC_MENU", (170, -180), scene_button("FirstScreen"), size=(300, 68),
+        button("ClassicMenu", "CLASSIC_MENU", (170, -202), scene_button("FirstScreen"), size=(300, 68),
                color=TEAL, fs=26),
     ])
     stats = panel("StatsPanel", "TOTAL_STATISTICS", (760, 480), pos=(0, -62), active=False, children=[

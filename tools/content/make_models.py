@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the bikes and their riders.
 
-  assets/templates/atv.json, dirtbike.json, rival_bike_1.json .. rival_bike_4.json
+  assets/templates/atv.json, dirtbike.json, rival_bike_1.json .. rival_bike_4.json,
+                                 ghost_bike.json (the ghost rider's see-through copy of dirtbike)
   assets/anims/rider.json        the rider's clips
   assets/materials.json          the bike and rider materials (other entries are kept)
 
@@ -14,6 +15,7 @@ pegs sit at the same places relative to the "Rider" part, so the clips fit
 all of them. Poses are written as a few targets (where the hands and feet
 go, how the hips and torso sit) and solved into the parts' local rotations.
 """
+import copy
 import json
 import math
 import os
@@ -254,7 +256,18 @@ def materials():
         # A wreck after a crash: swapped onto the body's slots by the bike's code.
         "burnt": {"color": "#2c2826", "lit": True},
     })
+    m.update(GHOST_MATERIALS)
     return m
+
+
+# The ghost rider's see-through look: a pale body and darker parts, blended
+# over the road after everything solid is drawn.
+GHOST_MATERIALS = {
+    "ghost_light": {"color": "#b8e4ff70", "lit": True, "transparent": True, "receiveShadows": False,
+                    "emissive": "#1d3a55"},
+    "ghost_dark": {"color": "#3f74a890", "lit": True, "transparent": True, "receiveShadows": False},
+}
+GHOST_DARK = {"bike_charcoal", "bike_tyre", "bike_seat", "bike_visor", "bike_metal"}
 
 
 # ---------------------------------------------------------------- template objects
@@ -732,11 +745,37 @@ def without_player_effects(model):
     return model
 
 
+def ghost(model):
+    """The ghost rider: the player's bike and rider in the ghost's materials, with nothing but its looks
+    (no effects, no shadow, no animation, nothing another rider or the camera reacts to)."""
+    def strip(o):
+        comps = []
+        for c in o.get("components", []):
+            if c["type"] != "MeshRenderer":
+                continue
+            f = dict(c["fields"])
+            f["materials"] = ["ghost_dark" if m in GHOST_DARK else "ghost_light" for m in f["materials"]]
+            f["castShadows"] = False
+            comps.append({"type": "MeshRenderer", "fields": f})
+        q = {k: v for k, v in o.items() if k not in ("components", "children")}
+        if comps:
+            q["components"] = comps
+        kids = [strip(c) for c in o.get("children", []) if not any(
+            k["type"] == "ParticleEffect" for k in c.get("components", []))]
+        if kids:
+            q["children"] = kids
+        return q
+    out = strip(copy.deepcopy(model))
+    out["name"] = "ghost_bike"
+    return out
+
+
 def models():
     out = {
         "dirtbike": dirtbike("dirtbike", "orange", "charcoal", 1, "blue", "orange", "orange", "white", "white"),
         "atv": atv("atv", "yellow", "orange", "blue", "orange", "orange", "white", "white"),
     }
+    out["ghost_bike"] = ghost(out["dirtbike"])
     for i, r in enumerate(RIVALS):
         name = "rival_bike_%d" % (i + 1)
         out[name] = reports_visibility(without_player_effects(dirtbike(name, *r)))

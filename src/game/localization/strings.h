@@ -88,6 +88,7 @@ namespace kelvane {
   X(STATISTICS, "Statistics")                                          \
   X(MUSIC, "Music")                                                    \
   X(EFFECTS, "Sound Effects")                                          \
+  X(GHOSTS, "Ghost Rider")                                             \
   X(LANGUAGE, "Language")                                              \
   X(BACK, "Back")                                                      \
   X(HOME, "Home")                                                      \

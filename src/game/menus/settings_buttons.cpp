@@ -1,6 +1,7 @@
 #include "game/menus/settings_buttons.h"
 
 #include "game/audio/music_player.h"
+#include "game/ghost/ghost_rider.h"
 #include "game/localization/language.h"
 #include "game/localization/strings.h"
 #include "game/race/monitor.h"
@@ -131,9 +132,13 @@ void ButtonToggle::Swap() {
 
 void ButtonToggle::OnStart() {
   buttonEnter = buttonDown = buttonHold = buttonClicked = buttonUp = buttonExit = "";
-  const char* key = buttonNumber == 1 ? keys::kMusic : buttonNumber == 2 ? keys::kEffects : nullptr;
+  const char* key = buttonNumber == 1   ? keys::kMusic
+                    : buttonNumber == 2 ? keys::kEffects
+                    : buttonNumber == 3 ? kGhostsKey
+                                        : nullptr;
   if (!key) return;
-  // A switch never stored (0) is on: the music player stores it as 1 at its creation.
+  // A switch never stored (0) is on: the music player stores its two as 1 at
+  // its creation; the ghosts' stays 0 until the player flips it.
   isOn = world().store().GetInt(key, 0) != keys::kOff;
   if (!isOn) Swap();
 }
@@ -152,6 +157,8 @@ void ButtonToggle::respondToButtonClick() {
   } else if (buttonNumber == 2) {
     world().store().SetInt(keys::kEffects, value);
     Monitor::isEffectsOn = value;
+  } else if (buttonNumber == 3) {
+    world().store().SetInt(kGhostsKey, value);  // read by the next race's ghost rider
   }
   ClickSound();
 }

@@ -6,7 +6,8 @@
 //                            opener that shows the current flag and leads there
 //   ButtonResponderLaps      +1 / -1 the laps of a race, 1 .. totalLaps; a
 //                            button at its limit fades and ignores presses
-//   ButtonToggle             1 music, 2 sound effects: flips and stores 1 / 2
+//   ButtonToggle             1 music, 2 sound effects, 3 ghost riders: flips and
+//                            stores 1 / 2
 //   HelpControlsButtonScript1  fills the help screen's four texts
 //
 // And the plain controls that move between a menu's panels and scenes:
@@ -69,7 +70,7 @@ class ButtonResponderLaps : public ButtonListener {
 class ButtonToggle : public ButtonListener {
   KV_COMPONENT(ButtonToggle)
  public:
-  int32_t buttonNumber = 1;  // 1 music, 2 effects
+  int32_t buttonNumber = 1;  // 1 music, 2 effects, 3 ghosts
   bool isOn = true;
   std::string tempTexture;   // the picture being swapped
   ButtonToggle() {

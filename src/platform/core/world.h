@@ -137,6 +137,10 @@ class World {
   // The persistent store (a memory store until one is set).
   Store& store() { return *store_; }
   void SetStore(std::unique_ptr<Store> s) { store_ = std::move(s); }
+  // The per-user folder beside the store for the files a game keeps there;
+  // "" (no folder: nothing is kept on disk) until one is set.
+  const std::string& dataDir() const { return dataDir_; }
+  void SetDataDir(std::string dir) { dataDir_ = std::move(dir); }
 
  private:
   // Bumped by every change that can alter what FindObjectsOfType answers.
@@ -234,6 +238,7 @@ class World {
   std::vector<DelayedDestroy> delayed_;
   std::unique_ptr<Scenes> scenes_;
   std::unique_ptr<Store> store_;
+  std::string dataDir_;
 };
 
 }  // namespace kv

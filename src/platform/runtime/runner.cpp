@@ -146,6 +146,7 @@ int Runner::Boot() {
     Log("log file cannot be opened in " + options_.dataDir);
   world_->MakeCurrent();
   world_->SetStore(OpenStore(options_.dataDir));
+  world_->SetDataDir(options_.dataDir);
   if (options_.storeDeviceLanguage) StoreDeviceLanguage(world_->store());
   world_->Seed(options_.seed ? *options_.seed : std::random_device{}());
   if (!StartServices()) return kExitFailure;
