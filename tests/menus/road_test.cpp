@@ -141,22 +141,22 @@ TEST_F(Road, NextAfterTheLastLevelGoesToTheLevelList) {
   EXPECT_EQ(strip->MiddleLevel(), last) << "the list rests on the last level";
 }
 
-// The HUD's time and place texts a level chooses (level 3 shows both): the
-// race clock from the go step, the place among the riders.
+// The HUD's text slots a level chooses: every race shows its clock from the
+// go step; the place is in the top panel and not repeated in a slot.
 TEST_F(Road, TheChosenHudTextsShowTheRaceClockAndThePlace) {
   Load("Essential");
   Load("level_3");
   Frames(2);
   ASSERT_TRUE(Active("Overlay/GameplayInterface/DisTime"));
-  ASSERT_TRUE(Active("Overlay/GameplayInterface/DisPosition"));
+  EXPECT_FALSE(Active("Overlay/GameplayInterface/DisPosition")) << "the place shows once";
   for (int i = 0; i < 40 && Monitor::gameStatus != GameStatus::kRacing; ++i) Advance(0.25);
   EXPECT_EQ(TextOf("Overlay/GameplayInterface/DisTime").substr(0, 10), "Time : 00:");
   const std::string before = TextOf("Overlay/GameplayInterface/DisTime");
   Advance(1);
   const std::string after = TextOf("Overlay/GameplayInterface/DisTime");
   EXPECT_GT(after, before) << "the clock runs";
-  EXPECT_EQ(TextOf("Overlay/GameplayInterface/DisPosition"),
-            "Pos : " + std::to_string(Constant_Init::playerPosition) + "/" + std::to_string(Constant_Init::noOfCars));
+  EXPECT_EQ(TextOf("Overlay/GameplayInterface/PositionPanel/PositionValue"),
+            "Pos : " + std::to_string(Constant_Init::playerPosition) + " / " + std::to_string(Constant_Init::noOfCars));
   EXPECT_FALSE(Active("Overlay/GameplayInterface/DisKnockOut")) << "level 3 has no knock-outs";
 }
 

@@ -74,12 +74,16 @@ TEST_P(Layout, PanelsAndHudFitTheScreenWithoutOverlap) {
       "Overlay/GameplayInterface/PositionPanel", "Overlay/GameplayInterface/SpeedReadout",
       "Overlay/GameplayInterface/LevelName",
       "Overlay/GameplayInterface/TimeText",      "Overlay/GameplayInterface/PauseButton",
-      "Overlay/GameplayInterface/DisPosition",   "Overlay/GameplayInterface/LookBackButton",
-      "Overlay/GameplayInterface/BrakeButton"};
+      "Overlay/GameplayInterface/DisTime",       "Overlay/GameplayInterface/DisPosition",
+      "Overlay/GameplayInterface/LookBackButton", "Overlay/GameplayInterface/BrakeButton"};
+  auto shown = [this](const std::string& path) {
+    kv::RectTransform* r = Rect(path);
+    return r && r->gameObject().activeInHierarchy() ? r : nullptr;
+  };
   for (size_t i = 0; i < apart.size(); ++i)
     for (size_t j = i + 1; j < apart.size(); ++j) {
-      kv::RectTransform* a = Rect(apart[i]);
-      kv::RectTransform* b = Rect(apart[j]);
+      kv::RectTransform* a = shown(apart[i]);
+      kv::RectTransform* b = shown(apart[j]);
       if (a && b) {
         EXPECT_FALSE(Overlap(a->ScreenRect(), b->ScreenRect())) << apart[i] << " and " << apart[j];
       }
@@ -102,7 +106,7 @@ TEST_P(Layout, PanelsAndHudFitTheScreenWithoutOverlap) {
   EXPECT_GE(rest.x, 0.0f);
   EXPECT_LE(rest.x + rest.w, static_cast<float>(s.w));
   for (const std::string& other : apart)
-    if (kv::RectTransform* o = Rect(other)) {
+    if (kv::RectTransform* o = shown(other)) {
       EXPECT_FALSE(Overlap(rest, o->ScreenRect())) << "the level title and " << other;
     }
 }

@@ -37,15 +37,17 @@ ENVIRONMENTS = {
 H2H, RACE, KNOCK_OUT, NITRO, TIME_TRIAL, JUMPS = 0, 1, 2, 3, 4, 5
 
 # What a mode keeps of its track's race volumes, its HUD texts (knock-out,
-# time, position) and whether it has the jump button.
+# time, position) and whether it has the jump button. The place is always in
+# the HUD's top panel, so no mode repeats it in a text slot; every race shows
+# its clock there instead.
 MODES = {
-    H2H: {"volumes": [], "hud": (False, False, True), "jump": False, "bikes": 2},
-    RACE: {"volumes": [], "hud": (False, False, True), "jump": False, "bikes": 5},
-    KNOCK_OUT: {"volumes": ["CheckPoint", "CheckPointEnd"], "hud": (True, False, True), "jump": False, "bikes": 5},
-    NITRO: {"volumes": ["Speed"], "hud": (False, False, True), "jump": False, "bikes": 5},
+    H2H: {"volumes": [], "hud": (False, True, False), "jump": False, "bikes": 2},
+    RACE: {"volumes": [], "hud": (False, True, False), "jump": False, "bikes": 5},
+    KNOCK_OUT: {"volumes": ["CheckPoint", "CheckPointEnd"], "hud": (True, True, False), "jump": False, "bikes": 5},
+    NITRO: {"volumes": ["Speed"], "hud": (False, True, False), "jump": False, "bikes": 5},
     # Alone against the clock.
-    TIME_TRIAL: {"volumes": ["Time"], "hud": (False, True, True), "jump": False, "bikes": 1},
-    JUMPS: {"volumes": ["JumpCollider", "EnemyJump", "TimeJump", "SpeedJump"], "hud": (False, False, True),
+    TIME_TRIAL: {"volumes": ["Time"], "hud": (False, True, False), "jump": False, "bikes": 1},
+    JUMPS: {"volumes": ["JumpCollider", "EnemyJump", "TimeJump", "SpeedJump"], "hud": (False, True, False),
             "jump": True, "bikes": 5},
 }
 
