@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <future>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/audio/components.h"
 #include "platform/audio/generated_sounds.h"
@@ -13,15 +16,56 @@
 namespace kv {
 namespace {
 
-// The generated sounds, made once per process: every device plays the
-// same data. A sound being made on a background thread is a future here.
-std::map<std::string, std::shared_future<audio::Clip>, std::less<>>& GeneratedCache() {
-  static std::map<std::string, std::shared_future<audio::Clip>, std::less<>> cache;
+audio::Clip ToClip(const audio::dsp::Pcm& pcm, std::string_view name) {
+  return audio::Clip::FromSamples(pcm.samples, pcm.channels, pcm.sampleRate, std::string(name));
+}
+
+// One generated sound of the process: made once, by whichever thread asks
+// first (the background maker or a frame that needs it now); a second asker
+// waits for the first.
+struct Made {
+  std::once_flag once;
+  std::string name;
+  std::function<audio::dsp::Pcm()> make;
+  audio::Clip clip;
+  const audio::Clip& Get() {
+    std::call_once(once, [this] { clip = ToClip(make(), name); });
+    return clip;
+  }
+};
+
+// The generated sounds, made once per process: every device plays the same data.
+std::map<std::string, std::shared_ptr<Made>, std::less<>>& GeneratedCache() {
+  static std::map<std::string, std::shared_ptr<Made>, std::less<>> cache;
   return cache;
 }
 
-audio::Clip ToClip(const audio::dsp::Pcm& pcm, std::string_view name) {
-  return audio::Clip::FromSamples(pcm.samples, pcm.channels, pcm.sampleRate, std::string(name));
+// The background maker: one thread going through the sounds in the order they
+// were registered. A process that ends first stops it after the sound in hand.
+class BackgroundMaker {
+ public:
+  ~BackgroundMaker() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  bool started() const { return thread_.joinable(); }
+  void Start(std::vector<std::shared_ptr<Made>> queue) {
+    thread_ = std::thread([this, queue = std::move(queue)] {
+      for (const std::shared_ptr<Made>& m : queue) {
+        if (stop_) return;
+        m->Get();
+      }
+    });
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+BackgroundMaker& Maker() {
+  static BackgroundMaker maker;
+  return maker;
 }
 
 // A silent device only keeps time: it gets clips of the right lengths and no samples.
@@ -44,12 +88,13 @@ audio::Clip GeneratedClip(std::string_view name, bool silent) {
     return clip;
   }
   auto& cache = GeneratedCache();
-  if (auto it = cache.find(name); it != cache.end()) return it->second.get();
+  if (auto it = cache.find(name); it != cache.end()) return it->second->Get();
   const audio::GeneratedSound* sound = audio::FindGeneratedSound(name);
   if (!sound) return {};
-  std::promise<audio::Clip> made;
-  made.set_value(ToClip(sound->make(), name));
-  return cache.emplace(std::string(name), made.get_future().share()).first->second.get();
+  auto made = std::make_shared<Made>();
+  made->name = sound->name;
+  made->make = sound->make;
+  return cache.emplace(std::string(name), std::move(made)).first->second->Get();
 }
 
 }  // namespace
@@ -72,13 +117,20 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::GenerateAll() {
-  auto& cache = GeneratedCache();
+  auto& cache = GeneratedCache();  // made first, so it outlives the maker
+  if (Maker().started()) return;
+  std::vector<std::shared_ptr<Made>> queue;
   for (const audio::GeneratedSound& sound : audio::GeneratedSounds()) {
-    if (cache.contains(sound.name)) continue;
-    cache.emplace(sound.name, std::async(std::launch::async, [make = sound.make, name = sound.name] {
-                                return ToClip(make(), name);
-                              }).share());
+    auto it = cache.find(sound.name);
+    if (it == cache.end()) {
+      auto made = std::make_shared<Made>();
+      made->name = sound.name;
+      made->make = sound.make;
+      it = cache.emplace(sound.name, std::move(made)).first;
+    }
+    queue.push_back(it->second);
   }
+  Maker().Start(std::move(queue));
 }
 
 audio::Clip AudioSystem::FindClip(std::string_view name) {

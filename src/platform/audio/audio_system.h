@@ -5,7 +5,7 @@
 // find it with world().service<kv::AudioSystem>().
 //
 // Clip names: the generated sounds by their names (generated_sounds.h; made
-// once per process, at first use or ahead of it on background threads with
+// once per process, at first use or ahead of it on a background thread with
 // GenerateAll), then clips registered from code, then the files
 // <content root>/audio/<name>.wav or .ogg. An unknown name gives a null clip
 // (it plays nothing) and one log line.
@@ -59,10 +59,13 @@ class AudioSystem : public Subsystem {
   audio::Clip FindClip(std::string_view name);
   // Makes a clip findable by name (code-built sounds); replaces one of the same name.
   void RegisterClip(const std::string& name, const audio::Clip& clip);
-  // Starts making every generated sound not made yet on background threads
-  // and returns at once; a clip asked for meanwhile waits only for its own
-  // sound. Shared by every audio system of the process. The game calls it
-  // once its first frame is up, so start-up makes only what that frame plays.
+  // Starts making every generated sound not made yet on one background
+  // thread, in the order they were registered, and returns at once. A clip
+  // asked for meanwhile is made by the asker if the thread has not reached it
+  // (or waited for, if the thread is making it). Shared by every audio system
+  // of the process; a second call does nothing. A run with sound calls it at
+  // the start of its boot, so the sounds are made on a second core while the
+  // window and the GL context come up.
   static void GenerateAll();
 
   void SetMasterVolume(float volume);

@@ -28,6 +28,41 @@ bool CheckErrors(const char* where) {
   return ok;
 }
 
+namespace {
+
+// The mipmap levels below level 0, each the 2x2 box average of the one above
+// (a lone last row or column is averaged with itself), uploaded level by
+// level. glGenerateMipmap would do the same on a GPU; on a software
+// rasterizer it draws every level with a shader it first has to compile,
+// which costs the first texture of a process a fifth of a second.
+void UploadMipChain(const std::vector<uint8_t>& top, int width, int height) {
+  std::vector<uint8_t> level, next;
+  const uint8_t* src = top.data();
+  for (int mip = 1; width > 1 || height > 1; ++mip) {
+    const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+    next.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+      const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+      for (int x = 0; x < w; ++x) {
+        const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+        const uint8_t* a = &src[(static_cast<size_t>(y0) * width + x0) * 4];
+        const uint8_t* b = &src[(static_cast<size_t>(y0) * width + x1) * 4];
+        const uint8_t* c = &src[(static_cast<size_t>(y1) * width + x0) * 4];
+        const uint8_t* d = &src[(static_cast<size_t>(y1) * width + x1) * 4];
+        uint8_t* out = &next[(static_cast<size_t>(y) * w + x) * 4];
+        for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+      }
+    }
+    glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    level.swap(next);
+    src = level.data();
+    width = w;
+    height = h;
+  }
+}
+
+}  // namespace
+
 GLuint UploadRgba(GLuint texture, const Image& image, const TextureSettings& settings) {
   if (image.Empty()) return 0;
   if (!texture) glGenTextures(1, &texture);
@@ -42,7 +77,7 @@ GLuint UploadRgba(GLuint texture, const Image& image, const TextureSettings& set
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
   const bool mips = settings.filter == TextureFilter::Trilinear;
-  if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mips) UploadMipChain(flipped, image.width, image.height);
   const GLint mag = settings.filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
   const GLint min = mips ? GL_LINEAR_MIPMAP_LINEAR : mag;
   const GLint wrap = settings.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -149,6 +149,9 @@ int Runner::Boot() {
   world_->SetDataDir(options_.dataDir);
   if (options_.storeDeviceLanguage) StoreDeviceLanguage(world_->store());
   world_->Seed(options_.seed ? *options_.seed : std::random_device{}());
+  // Sounds are made on a second core while the window and the GL context
+  // come up (a headless run's silent device needs no samples).
+  if (!options_.headless) AudioSystem::GenerateAll();
   if (!StartServices()) return kExitFailure;
   if (!world_->scenes().SetContentRoot(options_.contentRoot)) return kExitContent;
   std::string libraryError;
@@ -232,11 +235,6 @@ int Runner::Run() {
     world_->Frame(dt);
     elapsed += dt;
     if (!world_->contentError().empty()) return kExitContent;  // a scene loaded during the frame was broken
-    if (!soundsStarted_ && !options_.headless) {
-      // The first frame made what it plays; the rest is made in the background.
-      AudioSystem::GenerateAll();
-      soundsStarted_ = true;
-    }
     if (!options_.frameTimes.empty()) {
       if (const int64_t t = graphics_->renderer().Stats().presentedNs) presented_.push_back(t);
     }

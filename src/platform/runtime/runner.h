@@ -105,7 +105,6 @@ class Runner {
   std::unique_ptr<AudioSystem> audio_;
   bool windowed_ = false;  // a real window whose events we pump
   std::vector<int64_t> presented_;  // swap times for `frameTimes`
-  bool soundsStarted_ = false;      // the synthesized sounds are being made in the background
 };
 
 }  // namespace kv

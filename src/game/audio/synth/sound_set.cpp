@@ -1,5 +1,6 @@
 // The sound set by name, and its registration with the engine's audio:
 // every sound below is findable as a clip from the first frame on.
+#include <algorithm>
 #include <filesystem>
 #include <future>
 
@@ -88,8 +89,12 @@ bool WriteAllWavs(const std::string& dir) {
 
 namespace {
 
+// The main menu's music goes first: sounds are made in the background in
+// this order from the start of a launch, and the menu's first frame plays it.
 [[maybe_unused]] const bool kRegistered = [] {
-  for (const Sound sound : kAllSounds)
+  std::array<Sound, kSoundCount> order = kAllSounds;
+  std::stable_partition(order.begin(), order.end(), [](Sound s) { return s == Sound::MenuMusic; });
+  for (const Sound sound : order)
     kv::audio::RegisterGeneratedSound({.name = std::string(Name(sound)),
                                        .shape = [sound] { return ShapeOf(sound); },
                                        .make = [sound] { return Generate(sound); }});
