@@ -18,6 +18,7 @@
 #include "game/state/services_state.h"
 #include "game/state/settings_state.h"
 #include "game/state/statistics_state.h"
+#include "game/state/texts_state.h"
 
 namespace kvtest {
 namespace {
@@ -50,6 +51,31 @@ T* Fake() {
 
 const kv::Vec3 kZero3{0};
 const kv::Quat kZeroQ{0, 0, 0, 0};
+
+// The string tables, every entry of their lists.
+std::vector<Probe> ConstantStringsProbes() {
+  std::vector<Probe> p = {
+#define ENTRY(name, english, initial) PROBE(ConstantStringsTable::name, std::string("~"), std::string(initial)),
+      KELVANE_CONSTANT_STRINGS(ENTRY)
+#undef ENTRY
+      PROBE(ConstantStringsTable::Loading_Text, std::string("~"), std::string("Loading...")),
+      PROBE(ConstantStringsTable::TimeBonus, std::string("~"), std::string("+5Sec"))};
+  return p;
+}
+std::vector<Probe> ScreenTextsProbes() {
+  return {
+#define ENTRY(name, english) PROBE(ScreenTexts::name, std::string("~"), std::string(english)),
+      KELVANE_SCREEN_TEXTS(ENTRY)
+#undef ENTRY
+  };
+}
+std::vector<Probe> LegacyStringsProbes() {
+  return {
+#define ENTRY(name, english) PROBE(Constant_StringsTable::name, std::string("~"), std::string(english)),
+      KELVANE_LEGACY_STRINGS(ENTRY)
+#undef ENTRY
+  };
+}
 
 std::vector<Holder> Holders() {
   return {
@@ -95,6 +121,9 @@ std::vector<Holder> Holders() {
        {PROBE(AnimationPlayingState::startMainCam, true, false), PROBE(AnimationPlayingState::signal1, true, false),
         PROBE(AnimationPlayingState::signal2, true, false), PROBE(AnimationPlayingState::wmult, 1.5f, 0.0f),
         PROBE(AnimationPlayingState::hmult, 1.5f, 0.0f)}},
+      {"PlayerJumpState",
+       {PROBE(PlayerJumpState::jumpFlag, true, false), PROBE(PlayerJumpState::jumpCondition, true, false),
+        PROBE(PlayerJumpState::jumpButton, true, false), PROBE(PlayerJumpState::isJumped, 2, 0)}},
       {"CameraControlState", {PROBE(CameraControlState::backCam, true, false)}},
       {"NewFeaturesState", {PROBE(NewFeaturesState::delegateObj, Fake<NewFeatures>(), nullptr)}},
       {"ScreenStatus",
@@ -192,6 +221,18 @@ std::vector<Holder> Holders() {
        {PROBE(AppPromoButtonState::splittedAppIDsArray, (std::vector<std::string>{"a", "b"}), (std::vector<std::string>{})),
         EVENT(AppPromoButtonState::adReadyEvent, 1),
         PROBE(AppPromoButtonState::IsDeviceRegistered, std::string("IsDeviceRegisteredapp-7"), std::string())}},
+      {"ConstantStringsTable", ConstantStringsProbes()},
+      {"ScreenTexts", ScreenTextsProbes()},
+      {"Constant_StringsTable", LegacyStringsProbes()},
+      {"ConstantScript",
+       {PROBE(ConstantScript::Texts, (std::array<std::string, 4>{"a", "b", "c", "d"}),
+              (std::array<std::string, 4>{" Level Completed ", " TimeUp ", " G a m e    O v e r", " G a m e  P a u s e d"})),
+        PROBE(ConstantScript::TextsA, (std::array<std::string, 2>{"a", "b"}),
+              (std::array<std::string, 2>{" Crashed ", " Parked Successfully "}))}},
+      {"legacy::TextsState",
+       {PROBE(legacy::TextsState::texts.START_TEXT, std::string("Los"), std::string()),
+        PROBE(legacy::TextsState::texts.BACK, std::string("Zurück"), std::string("Back")),
+        PROBE(legacy::TextsState::language, 2, 0), PROBE(legacy::TextsState::seenVersion, 4, -1)}},
   };
 }
 

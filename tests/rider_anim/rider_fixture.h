@@ -23,7 +23,7 @@ class RiderTest : public GameTest {
 
   static void ResetRiderStatics() {
     kelvane::AnimationPlayingState::Reset();
-    kelvane::PlayerJump::ResetStatics();
+    kelvane::PlayerJumpState::Reset();
   }
 
   // A bike template; its root holds the Animation with the rider clips.

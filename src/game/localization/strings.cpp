@@ -43,36 +43,7 @@ const std::string* FindText(std::string_view name) {
 void ConstantStrings::setLanguageStrings(int lang) { ApplyLanguageSet(lang); }
 void ConstantStrings::setSystemLanguage() { SystemLanguage(Constant_Init::SelectLanguage); }
 
-void ConstantStrings::Reset() {
-#define KELVANE_RESET(name, english, initial) name = initial;
-  KELVANE_CONSTANT_STRINGS(KELVANE_RESET)
-#undef KELVANE_RESET
-  Loading_Text = "Loading...";
-  TimeBonus = "+5Sec";
-  ScreenTexts::Reset();
-  ConstantScript::Rebuild();
-}
-
-void ScreenTexts::Reset() {
-#define KELVANE_RESET(name, english) name = english;
-  KELVANE_SCREEN_TEXTS(KELVANE_RESET)
-#undef KELVANE_RESET
-}
-
 void Constant_Strings::setLanguageStrings(int lang) { ApplyLanguageSet(lang); }
 void Constant_Strings::setSystemLanguage() { SystemLanguage(Constant_Init::selectedLang); }
-
-void Constant_Strings::Reset() {
-  // Only the live timer values change during a run.
-  MINS.clear();
-  SECS.clear();
-  MONOSECS.clear();
-}
-
-void ConstantScript::Rebuild() {
-  Texts = {" " + ConstantStrings::LevelCompleted, " " + ConstantStrings::TimeUp, " " + ConstantStrings::GameOver,
-           " " + ConstantStrings::Pause_String};
-  TextsA = {" " + ConstantStrings::crashed, " " + ConstantStrings::ParkedSuccessfully};
-}
 
 }  // namespace kelvane

@@ -7,9 +7,7 @@
 #include "game/state/services_state.h"
 #include "game/state/settings_state.h"
 #include "game/state/statistics_state.h"
-#include "game/localization/strings.h"
-#include "game/menus/legacy/legacy_texts.h"
-#include "game/vehicles/player_jump.h"
+#include "game/state/texts_state.h"
 
 namespace kelvane {
 
@@ -21,10 +19,7 @@ void ResetGameState() {
   ResetSettingsState();
   ResetAudioState();
   ResetServicesState();
-  ConstantStrings::Reset();
-  Constant_Strings::Reset();
-  PlayerJump::ResetStatics();
-  legacy::Reset();
+  ResetTextsState();
 }
 
 }  // namespace kelvane

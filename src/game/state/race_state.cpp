@@ -20,6 +20,7 @@ void ResetRaceState() {
   AnimationPlayingState::Reset();
   CameraControlState::Reset();
   NewFeaturesState::Reset();
+  PlayerJumpState::Reset();
 }
 
 }  // namespace kelvane

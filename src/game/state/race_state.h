@@ -116,6 +116,18 @@ struct NewFeaturesState {
   static void Reset() { delegateObj = nullptr; }
 };
 
+// The player's jump (PlayerJump).
+struct PlayerJumpState {
+  static inline bool jumpFlag = false;       // a jump (or its landing) is under way
+  static inline bool jumpCondition = false;  // jumping is allowed (set by the bike)
+  static inline bool jumpButton = false;     // a jump was requested (set by the jump button)
+  static inline int32_t isJumped = 0;        // 0 idle, 1 start a jump, 2 start the landing
+  static void Reset() {
+    jumpFlag = jumpCondition = jumpButton = false;
+    isJumped = 0;
+  }
+};
+
 // Every holder above, and the knock-out arrivals and the bike control's flags.
 void ResetRaceState();
 

@@ -11,13 +11,6 @@ namespace kelvane {
 
 // ---------------------------------------------------------------- PlayerJump
 
-void PlayerJump::ResetStatics() {
-  jumpFlag = false;
-  jumpCondition = false;
-  jumpButton = false;
-  isJumped = 0;
-}
-
 void PlayerJump::Reflect(kv::Fields<PlayerJump>& f) { f.Add("jumpEffect", &PlayerJump::jumpEffect); }
 
 void PlayerJump::Start() {

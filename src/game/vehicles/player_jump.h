@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/state/race_state.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/core/value.h"
@@ -25,16 +26,10 @@ class Transform;
 
 namespace kelvane {
 
-class PlayerJump : public kv::Component {
+class PlayerJump : public kv::Component, public PlayerJumpState {
   KV_COMPONENT(PlayerJump)
  public:
   kv::TemplateRef jumpEffect;  // spawned on the bike at each jump
-
-  static inline bool jumpFlag = false;       // a jump (or its landing) is under way
-  static inline bool jumpCondition = false;  // jumping is allowed (set by the bike)
-  static inline bool jumpButton = false;     // a jump was requested (set by the jump button)
-  static inline int32_t isJumped = 0;        // 0 idle, 1 start a jump, 2 start the landing
-  static void ResetStatics();
 
   static constexpr double kLanding = 0.1;  // seconds from the end of the clip to the end of the jump
 

@@ -24,15 +24,6 @@ namespace {
   X(Level) X(SelectArea) X(Area) X(Loading_Text) X(selectLanguage) X(HelpText_1) X(HelpText_2) X(HelpText_5)      \
   X(HelpText_6)
 
-struct State {
-  Texts texts;
-  int language = 0;
-  int seenVersion = -1;  // the language version the texts were filled at
-};
-State& S() {
-  static State s;
-  return s;
-}
 
 std::map<std::pair<std::string, int>, kv::TextTable>& Cache() {
   static std::map<std::pair<std::string, int>, kv::TextTable> c;
@@ -91,17 +82,17 @@ void Fill(int lang) {
       KELVANE_CLASSIC_ENTRIES(KELVANE_FROM_SET)
 #undef KELVANE_FROM_SET
     }
-  S().texts = std::move(t);
-  S().language = lang;
-  S().seenVersion = LanguageVersion();
+  TextsState::texts = std::move(t);
+  TextsState::language = lang;
+  TextsState::seenVersion = LanguageVersion();
 }
 
 }  // namespace
 
 const Texts& Current() {
   // A language chosen anywhere (the settings screen too) shows here at once.
-  if (S().seenVersion != LanguageVersion()) Fill(Constant_Init::SelectLanguage);
-  return S().texts;
+  if (TextsState::seenVersion != LanguageVersion()) Fill(Constant_Init::SelectLanguage);
+  return TextsState::texts;
 }
 
 void ApplyLanguage(int language) {
@@ -126,10 +117,8 @@ int StartUpLanguage(kv::World& world) {
 
 int Version() {
   Current();
-  return S().seenVersion;
+  return TextsState::seenVersion;
 }
-
-void Reset() { S() = State{}; }
 
 const std::string* Find(const Texts& t, std::string_view entry) {
   using M = std::string Texts::*;

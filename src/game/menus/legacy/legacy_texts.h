@@ -7,27 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "game/state/texts_state.h"
+
 namespace kv {
 class World;
 }
 
 namespace kelvane::legacy {
 
-// Filled from the game's tables: the legacy entries from Constant_Strings in
-// English and from assets/locales/legacy/<code>.json in the other seven
-// languages (section "Constant_Strings", and "ClassicTexts" for the classic
-// screens' own captions); the shared entries from ConstantStrings.
-struct Texts {
-  // Classic main menu (legacy table).
-  std::string HELP1_TEXT, HELP2_TEXT, HELP3_TEXT, HELP1_TILT_TEXT, HELP2_TILT_TEXT, LOADING_TEXT, START_TEXT,
-      HELP_TEXT, MOREAPPS_TEXT, SELECTCAR_TEXT, SELECTLANG_TEXT, SELECTTRACK_TEXT, TRACK1_TEXT, LANGUAGE_TEXT,
-      SOUND_ON_OFF, NEXT_TEXT, LAP, TOUCHTOSTART_TEXT;
-  // Captions of the classic screens' own extra buttons.
-  std::string BIKE_COLOUR = "Bike", RIDER_COLOUR = "Rider", AREAS = "Areas", COVERS = "Covers", BACK = "Back",
-              STORE = "Store", TAP_TO_CONTINUE = "Tap to continue";
-  // Shared with the current screens.
-  std::string Level, SelectArea, Area, Loading_Text, selectLanguage, HelpText_1, HelpText_2, HelpText_5, HelpText_6;
-};
+// legacy::Texts (game/state/texts_state.h) are filled from the game's
+// tables: the legacy entries from Constant_Strings in English and from
+// assets/locales/legacy/<code>.json in the other seven languages (section
+// "Constant_Strings", and "ClassicTexts" for the classic screens' own
+// captions); the shared entries from ConstantStrings.
 
 // The texts in the language applied last (English until one is applied).
 const Texts& Current();
@@ -38,7 +30,6 @@ void ApplyLanguage(int language);
 void Choose(kv::World& world, int language);
 // The language at start-up: the player's stored choice, else the device's.
 int StartUpLanguage(kv::World& world);
-void Reset();
 // Grows by one every time a language is applied (captions refresh on it).
 int Version();
 // An entry of the texts by its name ("START_TEXT", "Level", ...); null when there is none.
