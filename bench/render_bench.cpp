@@ -4,6 +4,8 @@
 // The race budget is 60 fps for the 3D scene.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
@@ -28,9 +30,18 @@ std::unique_ptr<Renderer> OpenRenderer() {
   return Renderer::Create(s);
 }
 
-void ReportFps(benchmark::State& state, const Renderer& r) {
+// CPU seconds of the whole process, the rasterizer's threads included: on
+// a shared machine a steadier figure than the wall clock.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void ReportFps(benchmark::State& state, const Renderer& r, double cpuStart) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = r.Stats().drawCalls;
+  state.counters["process_cpu_ms"] = 1000.0 * (ProcessCpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
 }
 
 // The frame with next to nothing in it (clear, one pixel of UI so the
@@ -44,13 +55,14 @@ void BM_EmptyFrame(benchmark::State& state) {
   Camera cam;
   cam.clear = ClearMode::Color;
   cam.background = palette::kSkyHorizon;
+  const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) {
     r->BeginFrame();
     r->AddCamera(cam);
     r->DrawRect(Rect{0, 0, 1, 1}, palette::kUiAccent);
     r->EndFrame();
   }
-  ReportFps(state, *r);
+  ReportFps(state, *r, cpuStart);
 }
 BENCHMARK(BM_EmptyFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -69,6 +81,7 @@ void BM_UiOverlay(benchmark::State& state) {
   text.size = 26;
   text.shadow = palette::kUiTextShadow;
   int frame = 0;
+  const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) {
     r->BeginFrame();
     r->AddCamera(cam);
@@ -92,7 +105,7 @@ void BM_UiOverlay(benchmark::State& state) {
     r->EndFrame();
     ++frame;
   }
-  ReportFps(state, *r);
+  ReportFps(state, *r, cpuStart);
 }
 BENCHMARK(BM_UiOverlay)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -159,6 +172,7 @@ void BM_Scene2000(benchmark::State& state) {
   r->SetEnvironment(env);
   state.SetLabel(r->ActiveShadowTechnique() == ShadowTechnique::Map ? "shadow map" : "blob shadows");
   int frame = 0;
+  const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) {
     const float z = std::fmod(frame * 0.4f, 300.0f);
     cam.position = Vec3(0.0f, 2.6f, z - 6.0f);
@@ -174,7 +188,7 @@ void BM_Scene2000(benchmark::State& state) {
     r->EndFrame();
     ++frame;
   }
-  ReportFps(state, *r);
+  ReportFps(state, *r, cpuStart);
   state.counters["visible"] = r->Stats().meshesVisible;
   state.counters["casters"] = r->Stats().shadowCasters;
 }

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "platform/render/font_library.h"
 #include "platform/render/image_io.h"
 #include "render_test_support.h"
 #include "support/temp_dir.h"
@@ -95,6 +98,154 @@ TEST_F(GlUi, AccentedTextRendersInsideItsRectangle) {
   EXPECT_NEAR((minX - box.x) - (box.x + box.w - 1 - maxX), 0, 6);
   EXPECT_NEAR(maxX - minX + 1, size.x, 6);
   EXPECT_GE(R().Stats().textCacheEntries, 1);
+}
+
+// Texts are drawn glyph by glyph from the atlas: the glyphs of a layout put
+// together must be the whole-string rasterizer's coverage, pixel for pixel,
+// for every face, size, alignment and accent the game uses.
+TEST(TextLayout, GlyphsComposeTheWholeStringCoverage) {
+  FontLibrary fonts("DejaVu Sans");
+  if (!fonts.Available()) GTEST_SKIP() << "no DejaVu Sans";
+  struct Case {
+    const char* text;
+    float size;
+    bool bold;
+    HAlign align;
+  };
+  const Case cases[] = {
+      {"Pos : 1 / 5", 26, true, HAlign::Left},
+      {"Time Taken: 00:03:10", 18, false, HAlign::Left},
+      {"WAVE To jig", 40, true, HAlign::Left},
+      {"Straße Ærø çñ ß … ◀ ▶ − ‹ ›", 22, false, HAlign::Left},
+      {"¡Ganaste!\nMeilleur temps: 1:05.43\nNão", 20, true, HAlign::Center},
+      {"Hjælp\nåben", 31, false, HAlign::Right},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Image whole;
+    ASSERT_TRUE(fonts.Render(c.text, c.size, c.bold, c.align, whole));
+    TextLayout layout;
+    ASSERT_TRUE(fonts.Layout(c.text, c.size, c.bold, c.align, layout));
+    ASSERT_EQ(layout.width, whole.width);
+    ASSERT_EQ(layout.height, whole.height);
+    std::vector<int> composed(static_cast<size_t>(whole.width) * whole.height, 0);
+    for (const TextLayout::Placed& g : layout.glyphs) {
+      const GlyphBitmap* b = fonts.Glyph(g.glyph);
+      ASSERT_NE(b, nullptr);
+      ASSERT_EQ(b->width, g.width);
+      for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+          const int px = g.x + x, py = g.y + y;
+          if (px < 0 || py < 0 || px >= whole.width || py >= whole.height) continue;
+          int& d = composed[static_cast<size_t>(py) * whole.width + px];
+          d = std::max(d, static_cast<int>(b->alpha[static_cast<size_t>(y) * b->width + x]));
+        }
+    }
+    int differing = 0;
+    for (int y = 0; y < whole.height; ++y)
+      for (int x = 0; x < whole.width; ++x) {
+        const int want = whole.rgba[(static_cast<size_t>(y) * whole.width + x) * 4 + 3];
+        differing += std::abs(want - composed[static_cast<size_t>(y) * whole.width + x]) > 2;
+      }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// A letter with an accent above the ascent (Ü) keeps the line's baseline;
+// a code point the face lacks, or broken UTF-8, is the face's missing-glyph
+// box inside the measured width, never a gap or a crash.
+TEST(TextLayout, TallAccentsKeepTheBaselineAndMissingGlyphsShowABox) {
+  FontLibrary fonts("DejaVu Sans");
+  if (!fonts.Available()) GTEST_SKIP() << "no DejaVu Sans";
+  TextLayout plain, accented;
+  ASSERT_TRUE(fonts.Layout("nn", 28, true, HAlign::Left, plain));
+  ASSERT_TRUE(fonts.Layout("Ün", 28, true, HAlign::Left, accented));
+  ASSERT_EQ(plain.glyphs.size(), 2u);
+  ASSERT_EQ(accented.glyphs.size(), 2u);
+  EXPECT_EQ(accented.glyphs[1].y, plain.glyphs[1].y);
+  EXPECT_EQ(accented.glyphs[1].y + accented.glyphs[1].height, plain.glyphs[1].y + plain.glyphs[1].height);
+  // U+4E2D (no CJK in the face), a cut two-byte sequence, a cut four-byte one.
+  for (const std::string& text : {std::string("A\xE4\xB8\xAD" "B"), std::string("A\xC3" "B"), std::string("\xF0\x9F")}) {
+    SCOPED_TRACE(text);
+    TextLayout l;
+    ASSERT_TRUE(fonts.Layout(text, 24, false, HAlign::Left, l));
+    const Vec2 size = fonts.Measure(text, 24, false);
+    EXPECT_EQ(l.width, static_cast<int>(size.x));
+    ASSERT_GE(l.glyphs.size(), 1u);
+    for (const TextLayout::Placed& g : l.glyphs) {
+      EXPECT_GE(g.x, 0);
+      EXPECT_LE(g.x + g.width, l.width);
+    }
+  }
+}
+
+// A menu's worth of panels (shadows, borders, a translucent fill) and texts
+// takes a few draws, keeps the painter's order where things overlap, and
+// shows the shadow through the fill as two layers would.
+TEST_F(GlUi, PanelsAndTextsBatchButKeepTheirOrder) {
+  PanelStyle panel;
+  panel.fill = Color{0.2f, 0.3f, 0.8f, 0.8f};
+  panel.shadow = Color{0, 0, 0, 0.5f};
+  panel.shadowSize = 6;
+  panel.shadowOffset = Vec2(0, -4);
+  panel.borderWidth = 2;
+  TextStyle text;
+  text.size = 14;
+  text.bold = true;
+  text.hAlign = HAlign::Center;
+  text.shadow = Color{0, 0, 0, 0.5f};
+  PanelStyle cover = panel;
+  cover.fill = kYellow;
+  cover.shadow.a = 0;
+  cover.borderWidth = 0;
+  const Image img = Frame([&](Renderer& r) {
+    r.AddCamera(Black());
+    for (int i = 0; i < 4; ++i) {
+      r.DrawPanel(Rect{10.0f + i * 75, 100, 65, 50}, panel);
+      r.DrawText("Zoë " + std::to_string(i), Rect{10.0f + i * 75, 100, 65, 50}, text);
+    }
+    r.DrawText("Søren", Rect{10, 20, 120, 40}, text);
+    r.DrawPanel(Rect{60, 10, 120, 60}, cover);  // on top of the text's right half
+    r.DrawRect(Rect{200, 20, 40, 40}, kMagenta);
+  });
+  EXPECT_LE(R().Stats().drawCalls, 6);
+  // The middle of a panel: its fill over the shadow over black.
+  const float a = panel.fill.a + panel.shadow.a * (1 - panel.fill.a);
+  const Color expected{panel.fill.r * panel.fill.a / a * a, panel.fill.g * panel.fill.a / a * a,
+                       panel.fill.b * panel.fill.a / a * a, 1};
+  EXPECT_TRUE(Near(FromBottom(img, 42, 112), expected)) << Str(FromBottom(img, 42, 112));
+  // The cover panel hides what was drawn under it; the text's left part shows.
+  EXPECT_TRUE(Near(FromBottom(img, 100, 40), kYellow)) << Str(FromBottom(img, 100, 40));
+  int lit = 0;
+  for (int y = 25; y < 55; ++y)
+    for (int x = 10; x < 58; ++x) lit += FromBottom(img, x, y).r > 0.6f && FromBottom(img, x, y).b > 0.6f;
+  EXPECT_GT(lit, 20);
+  EXPECT_TRUE(Near(FromBottom(img, 220, 40), kMagenta));
+}
+
+// Texts at many sizes fill the glyph atlas past its largest size: it starts
+// afresh and what the frame shows is still drawn.
+TEST_F(GlUi, TextsStillDrawWhenTheGlyphAtlasFillsUp) {
+  TextStyle style;
+  style.hAlign = HAlign::Center;
+  std::string alphabet;
+  for (char c = 'A'; c <= 'Z'; ++c) alphabet += c;
+  for (int size = 60; size <= 240; size += 12) {
+    style.size = static_cast<float>(size);
+    Frame([&](Renderer& r) {
+      r.AddCamera(Black());
+      r.DrawText(alphabet, Rect{0, 0, 320, 180}, style);
+    });
+  }
+  style.size = 40;
+  const Image img = Frame([&](Renderer& r) {
+    r.AddCamera(Black());
+    r.DrawText("OK", Rect{0, 0, 320, 180}, style);
+  });
+  int lit = 0;
+  for (int y = 60; y < 120; ++y)
+    for (int x = 120; x < 200; ++x) lit += img.At(x, y).r > 0.5f;
+  EXPECT_GT(lit, 200);
 }
 
 TEST_F(GlUi, CaptureIsWrittenAsAPngThatReadsBack) {

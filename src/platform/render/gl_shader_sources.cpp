@@ -234,11 +234,12 @@ void main() {
 }
 )";
 
-// --- UI: textured quads and procedural rounded panels ----------------------
+// --- UI: textured quads, procedural rounded panels, flat fills ------------
 
-// Two programs from one source (UI_MODE 0: textured quads and text, 1:
-// rounded panels with a border and their soft shadows), each passing on
-// only the varyings it reads: a software rasterizer pays for every one.
+// Three programs from one source (UI_MODE 0: textured quads and text, 1:
+// the rims of rounded panels with a border and of their soft shadows, 2:
+// flat fills such as the middles of panels), each passing on only the
+// varyings it reads: a software rasterizer pays for every one.
 const char* const kUiVertex = R"(
 layout(location = 0) in vec2 aPos;     // pixels, origin bottom-left
 layout(location = 1) in vec2 aUv;
@@ -250,22 +251,18 @@ uniform vec2 uScreen;
 out vec4 vColor;
 #if UI_MODE == 0
 out vec2 vUv;
-#else
+#elif UI_MODE == 1
 out vec4 vShape;
 out vec4 vShape2;
-#endif
-#if UI_MODE == 1
 out vec4 vBorder;
 #endif
 void main() {
   vColor = aColor;
 #if UI_MODE == 0
   vUv = aUv;
-#else
+#elif UI_MODE == 1
   vShape = aShape;
   vShape2 = aShape2;
-#endif
-#if UI_MODE == 1
   vBorder = aBorder;
 #endif
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
@@ -277,16 +274,14 @@ in vec4 vColor;
 #if UI_MODE == 0
 in vec2 vUv;
 uniform sampler2D uTexture;
-#else
+#elif UI_MODE == 1
 in vec4 vShape;
 in vec4 vShape2;
-#endif
-#if UI_MODE == 1
 in vec4 vBorder;
 #endif
 layout(location = 0) out vec4 oColor;
 
-#if UI_MODE != 0
+#if UI_MODE == 1
 float RoundBox(vec2 p, vec2 halfSize, float r) {
   vec2 q = abs(p) - halfSize + r;
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -296,7 +291,7 @@ float RoundBox(vec2 p, vec2 halfSize, float r) {
 void main() {
 #if UI_MODE == 0
   oColor = texture(uTexture, vUv) * vColor;
-#else
+#elif UI_MODE == 1
   float r = min(vShape.z, min(vShape.x, vShape.y));
   float d = RoundBox(vShape2.zw, vShape.xy, r);
   float soft = max(vShape2.x, 0.5);
@@ -309,6 +304,8 @@ void main() {
   } else {
     oColor = vec4(vColor.rgb, vColor.a * inside);
   }
+#else
+  oColor = vColor;
 #endif
 }
 )";

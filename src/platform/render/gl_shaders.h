@@ -68,7 +68,7 @@ struct ParticleProgram {
 struct UiProgram {
   GLuint id = 0;
   GLint screen = -1, texture = -1;
-  // mode: 0 textured quads and text, 1 panels and their shadows.
+  // mode: 0 textured quads and text, 1 the rims of panels and their shadows, 2 flat fills.
   bool Build(const std::string& header, int mode);
 };
 

@@ -3,59 +3,173 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/core/log.h"
 
 namespace kv::render {
 
-// --- Text cache ----------------------------------------------------------------
+// --- Atlas -----------------------------------------------------------------------
 
-TextCache::~TextCache() {
-  for (auto& [key, e] : entries_) glDeleteTextures(1, &e.texture);
+UiAtlas::~UiAtlas() {
+  if (texture_) glDeleteTextures(1, &texture_);
 }
 
-const TextCache::Entry* TextCache::Get(std::string_view text, const TextStyle& style, FontLibrary& fonts,
-                                       uint64_t frame) {
-  const int px = FontLibrary::PixelSize(style.size);
-  const bool multiline = text.find('\n') != std::string_view::npos;
-  std::string key;
-  key.reserve(text.size() + 12);
-  key.append(text);
-  key += '\x1f';
-  key += std::to_string(px);
-  key += style.bold ? 'b' : 'r';
-  if (multiline) key += static_cast<char>('0' + static_cast<int>(style.hAlign));
-  auto it = entries_.find(key);
-  if (it != entries_.end()) {
-    it->second.lastUsed = frame;
-    return it->second.texture ? &it->second : nullptr;
-  }
-  Entry e;
-  e.lastUsed = frame;
-  if (fonts.Render(text, static_cast<float>(px), style.bold, style.hAlign, scratch_)) {
-    e.texture = gl::UploadRgba(0, scratch_, TextureSettings{TextureFilter::Linear, TextureWrap::Clamp});
-    e.width = scratch_.width;
-    e.height = scratch_.height;
-  }
-  auto [pos, inserted] = entries_.emplace(std::move(key), e);
-  return pos->second.texture ? &pos->second : nullptr;
+bool UiAtlas::Init() {
+  size_ = kStartSize;
+  pixels_.assign(static_cast<size_t>(size_) * size_, 0);
+  glGenTextures(1, &texture_);
+  resized_ = true;
+  Clear();
+  return texture_ != 0;
 }
 
-void TextCache::Trim(uint64_t frame, uint64_t maxAge, size_t maxEntries) {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame - it->second.lastUsed > maxAge) {
-      if (it->second.texture) glDeleteTextures(1, &it->second.texture);
-      it = entries_.erase(it);
-    } else {
-      ++it;
+void UiAtlas::Clear() {
+  std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+  shelves_.clear();
+  nextY_ = 0;
+  ++generation_;
+  dirtyY0_ = 0;
+  dirtyY1_ = size_;
+}
+
+bool UiAtlas::Grow() {
+  if (size_ >= kMaxSize) return false;
+  const int bigger = size_ * 2;
+  std::vector<uint8_t> pixels(static_cast<size_t>(bigger) * bigger, 0);
+  for (int y = 0; y < size_; ++y)
+    std::memcpy(pixels.data() + static_cast<size_t>(y) * bigger, pixels_.data() + static_cast<size_t>(y) * size_, size_);
+  pixels_ = std::move(pixels);
+  size_ = bigger;
+  resized_ = true;
+  return true;
+}
+
+std::optional<UiAtlas::Region> UiAtlas::Allocate(int w, int h) {
+  if (w <= 0 || h <= 0) return std::nullopt;
+  const int gw = w + 2, gh = h + 2;
+  while (true) {
+    // The lowest shelf that takes it without wasting much of its height.
+    Shelf* best = nullptr;
+    for (Shelf& s : shelves_)
+      if (s.height >= gh && s.height <= gh + gh / 4 + 2 && s.x + gw <= size_ && (!best || s.height < best->height)) best = &s;
+    if (!best && gw <= size_ && nextY_ + gh <= size_) {
+      shelves_.push_back(Shelf{nextY_, gh, 0});
+      nextY_ += gh;
+      best = &shelves_.back();
     }
+    if (best) {
+      const Region r{best->x + 1, best->y + 1, w, h};
+      best->x += gw;
+      return r;
+    }
+    if (!Grow()) return std::nullopt;
   }
-  while (entries_.size() > maxEntries) {
-    auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                   [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
-    if (oldest->second.texture) glDeleteTextures(1, &oldest->second.texture);
-    entries_.erase(oldest);
+}
+
+void UiAtlas::Write(const Region& r, const uint8_t* alpha) {
+  // Rows of the region and its gutter: the edge rows and columns repeated.
+  for (int y = -1; y <= r.h; ++y) {
+    const int sy = std::clamp(y, 0, r.h - 1);
+    uint8_t* dst = pixels_.data() + static_cast<size_t>(r.y + y) * size_ + r.x;
+    const uint8_t* src = alpha + static_cast<size_t>(sy) * r.w;
+    std::memcpy(dst, src, static_cast<size_t>(r.w));
+    dst[-1] = src[0];
+    dst[r.w] = src[r.w - 1];
   }
+  dirtyY0_ = std::min(dirtyY0_, r.y - 1);
+  dirtyY1_ = std::max(dirtyY1_, r.y + r.h + 1);
+}
+
+void UiAtlas::Upload() {
+  if (!resized_ && dirtyY1_ <= dirtyY0_) return;
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (resized_) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_, size_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
+    // Glyphs land on whole pixels, texel for pixel: nearest is exact, and
+    // far cheaper than linear filtering on a software rasterizer.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Read as white with the coverage in alpha, as any RGBA texture of the pass.
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+    resized_ = false;
+  } else {
+    const int y0 = std::max(dirtyY0_, 0), y1 = std::min(dirtyY1_, size_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, size_, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
+                    pixels_.data() + static_cast<size_t>(y0) * size_);
+  }
+  dirtyY0_ = size_;
+  dirtyY1_ = 0;
+}
+
+// --- Panels ------------------------------------------------------------------------
+
+namespace {
+
+// How far in from a panel's edges its shading is flat: past the corner's
+// curve, the border's inner edge and the feather.
+float FlatInset(float radius, float border, float softness, bool shadow) {
+  const float soft = std::max(softness, 0.5f);
+  return shadow ? std::max(radius, soft) : std::max({radius, border + soft, soft});
+}
+
+// One "over" of `top` on `bottom` as a single colour (straight alpha).
+Color Over(const Color& top, const Color& bottom) {
+  const float a = top.a + bottom.a * (1.0f - top.a);
+  if (a <= 0.0f) return Color{0, 0, 0, 0};
+  auto ch = [&](float t, float b) { return (t * top.a + b * bottom.a * (1.0f - top.a)) / a; };
+  return Color{ch(top.r, bottom.r), ch(top.g, bottom.g), ch(top.b, bottom.b), a};
+}
+
+}  // namespace
+
+// --- Text --------------------------------------------------------------------------
+
+std::optional<UiAtlas::Region> GlUi::GlyphRegion(const GlyphKey& key, FontLibrary& fonts) {
+  auto it = glyphs_.find(key.Packed());
+  if (it != glyphs_.end()) return it->second;
+  const GlyphBitmap* g = fonts.Glyph(key);
+  if (!g || g->width <= 0) return std::nullopt;
+  auto region = atlas_.Allocate(g->width, g->height);
+  if (!region) {
+    atlasFull_ = true;
+    return std::nullopt;
+  }
+  atlas_.Write(*region, g->alpha.data());
+  glyphs_.emplace(key.Packed(), *region);
+  return region;
+}
+
+const GlUi::TextEntry* GlUi::Text(const std::string& text, const TextStyle& style, FontLibrary& fonts) {
+  const int px = FontLibrary::PixelSize(style.size);
+  const bool multiline = text.find('\n') != std::string::npos;
+  key_.clear();
+  key_.append(text);
+  key_ += '\x1f';
+  key_ += std::to_string(px);
+  key_ += style.bold ? 'b' : 'r';
+  if (multiline) key_ += static_cast<char>('0' + static_cast<int>(style.hAlign));
+  auto it = texts_.find(key_);
+  if (it == texts_.end()) {
+    TextEntry e;
+    fonts.Layout(text, static_cast<float>(px), style.bold, style.hAlign, e.layout);
+    it = texts_.emplace(key_, std::move(e)).first;
+  }
+  TextEntry& e = it->second;
+  e.lastUsed = frame_;
+  if (e.generation != atlas_.generation()) {
+    e.regions.clear();
+    for (const TextLayout::Placed& g : e.layout.glyphs) e.regions.push_back(GlyphRegion(g.glyph, fonts).value_or(UiAtlas::Region{}));
+    e.generation = atlas_.generation();
+  }
+  return e.layout.width > 0 ? &e : nullptr;
 }
 
 // --- UI pass ---------------------------------------------------------------------
@@ -67,8 +181,9 @@ GlUi::~GlUi() {
 }
 
 bool GlUi::Init(ShaderDialect dialect) {
-  for (int program = 0; program < 2; ++program)
+  for (int program = 0; program < 3; ++program)
     if (!programs_[program].Build(ShaderHeader(dialect), program)) return false;
+  if (!atlas_.Init()) return false;
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -88,57 +203,178 @@ bool GlUi::Init(ShaderDialect dialect) {
   return gl::CheckErrors("ui init");
 }
 
-void GlUi::Push(Mode mode, GLuint texture, const Vertex quad[4]) {
-  const size_t first = vertices_.size();
-  for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back(quad[i]);
-  // Shapes (panels, shadows) read no texture: any texture continues their batch.
-  const int program = mode == kTextured ? 0 : 1;
-  if (!batches_.empty() && batches_.back().program == program && (program == 1 || batches_.back().texture == texture)) {
-    batches_.back().count += 6;
-  } else {
-    batches_.push_back(Batch{program, texture, first, 6});
+std::vector<GlUi::Vertex>& GlUi::Add(int program, GLuint texture, const Box& box) {
+  // The latest batch of the same kind that nothing drawn since overlaps.
+  // A few batches back is enough: screens are layered shallowly.
+  constexpr size_t kLookBack = 12;
+  Batch* target = nullptr;
+  for (size_t i = used_, seen = 0; i > 0 && seen < kLookBack; --i, ++seen) {
+    Batch& b = batches_[i - 1];
+    if (b.program == program && b.texture == texture) {
+      target = &b;
+      break;
+    }
+    if (b.bounds.Overlaps(box) &&
+        std::any_of(b.boxes.begin(), b.boxes.end(), [&](const Box& q) { return q.Overlaps(box); }))
+      break;
   }
+  if (!target) {
+    if (used_ == batches_.size()) batches_.emplace_back();
+    target = &batches_[used_++];
+    target->program = program;
+    target->texture = texture;
+    target->bounds = box;
+    target->boxes.clear();
+    target->vertices.clear();
+  }
+  Box& u = target->bounds;
+  u = Box{std::min(u.x0, box.x0), std::min(u.y0, box.y0), std::max(u.x1, box.x1), std::max(u.y1, box.y1)};
+  target->boxes.push_back(box);
+  return target->vertices;
 }
 
-void GlUi::AddQuad(const Vec2 corners[4], const Rect& uv, const Color& color, GLuint texture) {
+void GlUi::AddQuad(const Vec2 c[4], const Rect& uv, uint32_t color, int program, GLuint texture) {
   // Corners: bottom-left, top-left, top-right, bottom-right.
   const float u[4] = {uv.x, uv.x, uv.x + uv.w, uv.x + uv.w};
   const float v[4] = {uv.y, uv.y + uv.h, uv.y + uv.h, uv.y};
-  const uint32_t c = gl::PackColor(color);
-  Vertex q[4];
-  for (int i = 0; i < 4; ++i) {
-    q[i] = Vertex{{corners[i].x, corners[i].y}, {u[i], v[i]}, c, {0, 0, 0, 0}, {0, kTextured, 0, 0}, 0};
-  }
-  Push(kTextured, texture, q);
+  Box box{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (int i = 1; i < 4; ++i)
+    box = Box{std::min(box.x0, c[i].x), std::min(box.y0, c[i].y), std::max(box.x1, c[i].x), std::max(box.y1, c[i].y)};
+  std::vector<Vertex>& out = Add(program, texture, box);
+  for (int i : {0, 1, 2, 0, 2, 3}) out.push_back(Vertex{{c[i].x, c[i].y}, {u[i], v[i]}, color, {0, 0, 0, 0}, {0, 0, 0, 0}, 0});
 }
 
-void GlUi::AddShape(const Rect& r, float grow, const Color& fill, const Color& border, float radius, float borderWidth,
-                    float softness, Mode mode) {
-  const Vec2 half(r.w * 0.5f, r.h * 0.5f);
-  const Vec2 centre(r.x + half.x, r.y + half.y);
-  const Vec2 local[4] = {{-half.x - grow, -half.y - grow},
-                         {-half.x - grow, half.y + grow},
-                         {half.x + grow, half.y + grow},
-                         {half.x + grow, -half.y - grow}};
-  const uint32_t c = gl::PackColor(fill), b = gl::PackColor(border);
-  Vertex q[4];
-  for (int i = 0; i < 4; ++i) {
-    const Vec2 p = centre + local[i];
-    q[i] = Vertex{{p.x, p.y},
-                  {0, 0},
-                  c,
-                  {half.x, half.y, radius, borderWidth},
-                  {softness, static_cast<float>(mode), local[i].x, local[i].y},
-                  b};
-  }
-  Push(mode, white_, q);
+void GlUi::AddFlat(const Box& b, uint32_t color) {
+  if (b.Empty()) return;
+  const Vec2 c[4] = {{b.x0, b.y0}, {b.x0, b.y1}, {b.x1, b.y1}, {b.x1, b.y0}};
+  AddQuad(c, Rect{}, color, kFlat, 0);
 }
 
-bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts, Size target, FrameStats& stats) {
-  ++frame_;
-  white_ = res.White();
-  vertices_.clear();
-  batches_.clear();
+void GlUi::AddShape(const Box& b, const Vec2& centre, const Vec2& half, float radius, float borderWidth, float softness,
+                    Mode mode, uint32_t color, uint32_t border) {
+  if (b.Empty()) return;
+  const Vec2 c[4] = {{b.x0, b.y0}, {b.x0, b.y1}, {b.x1, b.y1}, {b.x1, b.y0}};
+  std::vector<Vertex>& out = Add(kShape, 0, b);
+  for (int i : {0, 1, 2, 0, 2, 3}) {
+    const Vec2 local = c[i] - centre;
+    out.push_back(Vertex{{c[i].x, c[i].y},
+                         {0, 0},
+                         color,
+                         {half.x, half.y, radius, borderWidth},
+                         {softness, static_cast<float>(mode), local.x, local.y},
+                         border});
+  }
+}
+
+void GlUi::AddPanel(const Rect& rect, const PanelStyle& p) {
+  const Vec2 half(rect.w * 0.5f, rect.h * 0.5f);
+  if (half.x <= 0.0f || half.y <= 0.0f) return;
+  const float radius = std::max(0.0f, std::min({p.radius, half.x, half.y}));
+  // A shape's outer box (grown by its feather), its flat middle and the
+  // four strips of rim between them.
+  auto boxes = [&](const Vec2& c, float grow, float inset, Box& outer, Box& middle) {
+    outer = Box{c.x - half.x - grow, c.y - half.y - grow, c.x + half.x + grow, c.y + half.y + grow};
+    middle = Box{c.x - half.x + inset, c.y - half.y + inset, c.x + half.x - inset, c.y + half.y - inset};
+    if (middle.Empty()) middle = Box{0, 0, 0, 0};
+  };
+  auto rim = [&](const Box& o, const Box& m, auto&& draw) {
+    if (m.Empty()) {
+      draw(o);
+      return;
+    }
+    draw(Box{o.x0, o.y0, o.x1, m.y0});
+    draw(Box{o.x0, m.y1, o.x1, o.y1});
+    draw(Box{o.x0, m.y0, m.x0, m.y1});
+    draw(Box{m.x1, m.y0, o.x1, m.y1});
+  };
+  // Pieces of a box outside another (up to four).
+  auto outside = [](const Box& a, const Box& b, auto&& draw) {
+    const Box i{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    if (i.Empty()) {
+      draw(a);
+      return;
+    }
+    for (const Box& piece : {Box{a.x0, a.y0, a.x1, i.y0}, Box{a.x0, i.y1, a.x1, a.y1}, Box{a.x0, i.y0, i.x0, i.y1},
+                             Box{i.x1, i.y0, a.x1, i.y1}})
+      if (!piece.Empty()) draw(piece);
+  };
+
+  const Vec2 centre(rect.x + half.x, rect.y + half.y);
+  const float soft = p.softness;
+  const float grow = soft + 1.0f;
+  Box panelOuter, panelMiddle;
+  boxes(centre, grow, FlatInset(radius, p.borderWidth, soft, false), panelOuter, panelMiddle);
+  const bool fill = p.fill.a > 0.0f;
+  const bool border = p.borderWidth > 0.0f && p.border.a > 0.0f;
+  const Box drawnMiddle = fill ? panelMiddle : Box{0, 0, 0, 0};  // a clear middle is not drawn at all
+
+  // The shadow first: its rim and the part of its middle the panel's middle
+  // does not cover go with the rims, in the shape program; where both
+  // middles overlap one flat quad has the two composed.
+  Box shadowMiddle{0, 0, 0, 0};
+  if (p.shadow.a > 0.0f && p.shadowSize > 0.0f) {
+    const Vec2 sc = centre + p.shadowOffset;
+    Box shadowOuter;
+    boxes(sc, p.shadowSize, FlatInset(radius, 0.0f, p.shadowSize, true), shadowOuter, shadowMiddle);
+    const uint32_t c = gl::PackColor(p.shadow);
+    auto shade = [&](const Box& b) { AddShape(b, sc, half, radius, 0.0f, p.shadowSize, kShadow, c, c); };
+    rim(shadowOuter, shadowMiddle, shade);
+    if (!shadowMiddle.Empty()) {
+      if (drawnMiddle.Empty()) {
+        shade(shadowMiddle);
+      } else {
+        outside(shadowMiddle, drawnMiddle, shade);
+      }
+    }
+  }
+  const uint32_t fillColor = gl::PackColor(p.fill);
+  const uint32_t borderColor = gl::PackColor(p.border);
+  if (fill || border) {
+    rim(panelOuter, panelMiddle, [&](const Box& b) {
+      AddShape(b, centre, half, radius, border ? p.borderWidth : 0.0f, soft, kPanel, fillColor, borderColor);
+    });
+  }
+  if (!drawnMiddle.Empty()) {
+    const Box both{std::max(panelMiddle.x0, shadowMiddle.x0), std::max(panelMiddle.y0, shadowMiddle.y0),
+                   std::min(panelMiddle.x1, shadowMiddle.x1), std::min(panelMiddle.y1, shadowMiddle.y1)};
+    if (shadowMiddle.Empty() || both.Empty()) {
+      AddFlat(panelMiddle, fillColor);
+    } else {
+      AddFlat(both, gl::PackColor(Over(p.fill, p.shadow)));
+      outside(panelMiddle, both, [&](const Box& b) { AddFlat(b, fillColor); });
+    }
+  }
+}
+
+void GlUi::AddText(const Rect& r, const TextStyle& s, const std::string& text, FontLibrary& fonts) {
+  const TextEntry* e = Text(text, s, fonts);
+  if (!e) return;
+  const float w = static_cast<float>(e->layout.width), h = static_cast<float>(e->layout.height);
+  float x = s.hAlign == HAlign::Left ? r.x : s.hAlign == HAlign::Center ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;
+  float y = s.vAlign == VAlign::Bottom ? r.y : s.vAlign == VAlign::Middle ? r.y + (r.h - h) * 0.5f : r.y + r.h - h;
+  // Whole pixels keep glyphs crisp: each texel lands on one pixel.
+  x = std::round(x);
+  y = std::round(y);
+  auto place = [&](float px, float py, const Color& color) {
+    const uint32_t c = gl::PackColor(color);
+    const float top = py + h;  // the box's top edge; layouts count rows down from it
+    for (size_t i = 0; i < e->layout.glyphs.size(); ++i) {
+      const TextLayout::Placed& g = e->layout.glyphs[i];
+      const UiAtlas::Region& a = e->regions[i];
+      if (a.w <= 0) continue;
+      const float x0 = px + g.x, y1 = top - g.y, y0 = y1 - g.height, x1 = x0 + g.width;
+      const Vec2 corners[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+      // The glyph's top row is the region's first.
+      AddQuad(corners, Rect{float(a.x), float(a.y + a.h), float(a.w), -float(a.h)}, c, kTextured, 0);
+    }
+  };
+  if (s.shadow.a > 0.0f) place(x + std::round(s.shadowOffset.x), y + std::round(s.shadowOffset.y), s.shadow);
+  place(x, y, s.color);
+}
+
+bool GlUi::BuildFrame(const FrameData& f, const GlResources& res, FontLibrary& fonts) {
+  used_ = 0;
+  atlasFull_ = false;
   for (const UiCommand& cmd : f.ui) {
     switch (cmd.kind) {
       case UiCommand::Kind::Quad: {
@@ -148,50 +384,63 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
                              {q.rect.x, q.rect.y + q.rect.h},
                              {q.rect.x + q.rect.w, q.rect.y + q.rect.h},
                              {q.rect.x + q.rect.w, q.rect.y}};
-        const float a = glm::radians(q.rotation), cs = std::cos(a), sn = std::sin(a);
         Vec2 corners[4];
+        const float a = glm::radians(q.rotation), cs = std::cos(a), sn = std::sin(a);
         for (int i = 0; i < 4; ++i) {
           const Vec2 d = (rel[i] - pivot) * q.scale;
           corners[i] = pivot + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
         }
-        GLuint tex = q.texture ? res.FindTexture(q.texture.value) : 0;
-        AddQuad(corners, q.uv, q.tint, tex ? tex : white_);
-        break;
-      }
-      case UiCommand::Kind::Panel: {
-        const PanelStyle& p = cmd.panel;
-        if (p.shadow.a > 0.0f && p.shadowSize > 0.0f) {
-          const Rect s{cmd.rect.x + p.shadowOffset.x, cmd.rect.y + p.shadowOffset.y, cmd.rect.w, cmd.rect.h};
-          AddShape(s, p.shadowSize, p.shadow, p.shadow, p.radius, 0.0f, p.shadowSize, kShadow);
+        const GLuint tex = q.texture ? res.FindTexture(q.texture.value) : 0;
+        if (tex) {
+          AddQuad(corners, q.uv, gl::PackColor(q.tint), kTextured, tex);
+        } else {
+          AddQuad(corners, Rect{}, gl::PackColor(q.tint), kFlat, 0);
         }
-        AddShape(cmd.rect, p.softness + 1.0f, p.fill, p.border, p.radius, p.borderWidth, p.softness, kPanel);
         break;
       }
-      case UiCommand::Kind::Text: {
-        const TextStyle& s = cmd.text;
-        const TextCache::Entry* e = text_.Get(f.texts[cmd.textIndex], s, fonts, frame_);
-        if (!e) break;
-        const Rect& r = cmd.rect;
-        const float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
-        float x = s.hAlign == HAlign::Left ? r.x : s.hAlign == HAlign::Center ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;
-        float y = s.vAlign == VAlign::Bottom   ? r.y
-                  : s.vAlign == VAlign::Middle ? r.y + (r.h - h) * 0.5f
-                                               : r.y + r.h - h;
-        // Whole pixels keep glyphs crisp.
-        x = std::round(x);
-        y = std::round(y);
-        auto place = [&](float px, float py, const Color& c) {
-          const Vec2 corners[4] = {{px, py}, {px, py + h}, {px + w, py + h}, {px + w, py}};
-          AddQuad(corners, Rect{0, 0, 1, 1}, c, e->texture);
-        };
-        if (s.shadow.a > 0.0f) place(x + std::round(s.shadowOffset.x), y + std::round(s.shadowOffset.y), s.shadow);
-        place(x, y, s.color);
+      case UiCommand::Kind::Panel:
+        AddPanel(cmd.rect, cmd.panel);
         break;
-      }
+      case UiCommand::Kind::Text:
+        AddText(cmd.rect, cmd.text, f.texts[cmd.textIndex], fonts);
+        break;
     }
   }
-  text_.Trim(frame_, 180, 1024);
-  stats.textCacheEntries = static_cast<int>(text_.Size());
+  return !atlasFull_;
+}
+
+bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts, Size target, FrameStats& stats) {
+  ++frame_;
+  if (!BuildFrame(f, res, fonts)) {
+    // Out of room: start the atlas afresh with what this frame shows.
+    atlas_.Clear();
+    glyphs_.clear();
+    BuildFrame(f, res, fonts);
+  }
+  // Texts not drawn for three seconds are laid out again if they come back.
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.lastUsed > 180) {
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  stats.textCacheEntries = static_cast<int>(texts_.size());
+
+  // One buffer: the batches one after another, glyph texels turned into
+  // texture coordinates now that the atlas's size is known.
+  vertices_.clear();
+  const float inv = 1.0f / static_cast<float>(atlas_.size());
+  for (size_t i = 0; i < used_; ++i) {
+    const Batch& b = batches_[i];
+    const size_t first = vertices_.size();
+    vertices_.insert(vertices_.end(), b.vertices.begin(), b.vertices.end());
+    if (b.program == kTextured && b.texture == 0)
+      for (size_t k = first; k < vertices_.size(); ++k) {
+        vertices_[k].uv[0] *= inv;
+        vertices_[k].uv[1] *= inv;
+      }
+  }
   if (vertices_.empty()) return true;
 
   glViewport(0, 0, target.width, target.height);
@@ -205,25 +454,38 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
     glUseProgram(p.id);
     if (p.screen >= 0) glUniform2f(p.screen, static_cast<float>(target.width), static_cast<float>(target.height));
   }
+  glActiveTexture(GL_TEXTURE0);
+  atlas_.Upload();
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glActiveTexture(GL_TEXTURE0);
+  // A UI that did not change keeps last frame's buffer.
+  if (vertices_.size() != uploaded_.size() ||
+      std::memcmp(vertices_.data(), uploaded_.data(), vertices_.size() * sizeof(Vertex)) != 0) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    uploaded_ = vertices_;
+  }
   int current = -1;
-  GLuint bound = 0;
-  for (const Batch& b : batches_) {
+  GLuint bound = ~0u;
+  size_t first = 0;
+  for (size_t i = 0; i < used_; ++i) {
+    const Batch& b = batches_[i];
+    const size_t count = b.vertices.size();
     if (b.program != current) {
       current = b.program;
       glUseProgram(programs_[current].id);
     }
-    if (b.program == 0 && b.texture != bound) {
-      bound = b.texture;
-      glBindTexture(GL_TEXTURE_2D, b.texture);
+    if (b.program == kTextured) {
+      const GLuint tex = b.texture ? b.texture : atlas_.texture();
+      if (tex != bound) {
+        bound = tex;
+        glBindTexture(GL_TEXTURE_2D, tex);
+      }
     }
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    first += count;
     ++stats.drawCalls;
-    stats.triangles += static_cast<int64_t>(b.count / 3);
+    stats.triangles += static_cast<int64_t>(count / 3);
   }
   glBindVertexArray(0);
   glDisable(GL_BLEND);

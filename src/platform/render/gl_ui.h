@@ -1,7 +1,14 @@
-// The 2D pass of the GL backend (private): quads, panels and cached text,
-// in submission order, batched while the texture stays the same.
+// The 2D pass of the GL backend (private): quads, panels and text in
+// submission order, all in one vertex buffer and one program.
+//
+// Glyphs of every face and pixel size in use live in one coverage atlas,
+// rasterized when first drawn, so the texts of a screen are one draw. Panels
+// and their shadows are a flat middle (the cheapest pixels there are) and a
+// thin rim shaded as a rounded box; fills are flat. Quads are batched by
+// program and texture, out of submission order only where nothing overlaps.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,31 +21,51 @@
 
 namespace kv::render {
 
-// Text strings rasterized once per (string, pixel size, bold, alignment)
-// and kept while they are drawn; dropped after a while unused.
-class TextCache {
+// One-channel texture packed in shelves, read as white with the coverage in
+// alpha. Pixels are kept on the CPU too, so a region is written once and
+// only the rows that changed go to GL, once a frame at most.
+class UiAtlas {
  public:
-  struct Entry {
-    GLuint texture = 0;
-    int width = 0;
-    int height = 0;
-    uint64_t lastUsed = 0;
+  struct Region {
+    int x = 0, y = 0, w = 0, h = 0;  // texels, without the gutter
   };
+  static constexpr int kStartSize = 512;
+  static constexpr int kMaxSize = 2048;
 
-  TextCache() = default;
-  ~TextCache();
-  TextCache(const TextCache&) = delete;
-  TextCache& operator=(const TextCache&) = delete;
+  UiAtlas() = default;
+  ~UiAtlas();
+  UiAtlas(const UiAtlas&) = delete;
+  UiAtlas& operator=(const UiAtlas&) = delete;
 
-  // nullptr when the text cannot be drawn (empty, no font).
-  const Entry* Get(std::string_view text, const TextStyle& style, FontLibrary& fonts, uint64_t frame);
-  // Frees textures not drawn for `maxAge` frames, and the oldest beyond `maxEntries`.
-  void Trim(uint64_t frame, uint64_t maxAge, size_t maxEntries);
-  size_t Size() const { return entries_.size(); }
+  bool Init();
+  // Room for w x h texels plus a one-texel gutter; grows the atlas (regions
+  // keep their texels) and gives nothing when even the largest size is full.
+  std::optional<Region> Allocate(int w, int h);
+  // Copies coverage into a region (top row first) and repeats its edges into
+  // the gutter, so linear filtering never reads a neighbour.
+  void Write(const Region& r, const uint8_t* alpha);
+  // Forgets every region (the caller drops what it kept); `generation` moves on.
+  void Clear();
+  // Sends the rows written since the last call.
+  void Upload();
+
+  GLuint texture() const { return texture_; }
+  int size() const { return size_; }
+  uint64_t generation() const { return generation_; }
 
  private:
-  std::unordered_map<std::string, Entry> entries_;
-  Image scratch_;
+  struct Shelf {
+    int y, height, x;
+  };
+  bool Grow();
+  GLuint texture_ = 0;
+  int size_ = 0;
+  bool resized_ = false;
+  std::vector<uint8_t> pixels_;
+  std::vector<Shelf> shelves_;
+  int nextY_ = 0;
+  int dirtyY0_ = 0, dirtyY1_ = 0;  // rows [y0, y1) to upload
+  uint64_t generation_ = 0;
 };
 
 class GlUi {
@@ -54,33 +81,61 @@ class GlUi {
  private:
   struct Vertex {
     float pos[2];
-    float uv[2];
+    float uv[2];  // atlas texels for glyphs, normalized for other textures
     uint32_t color;
     float shape[4];   // half size, radius, border width
     float shape2[4];  // softness, mode, local position
     uint32_t border;
   };
-  enum Mode { kTextured = 0, kPanel = 1, kShadow = 2 };
+  enum Program { kTextured = 0, kShape = 1, kFlat = 2 };
+  enum Mode { kPanel = 1, kShadow = 2 };
+  struct Box {
+    float x0, y0, x1, y1;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    bool Overlaps(const Box& b) const { return x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1; }
+  };
+  // Quads drawn with one program and texture. A quad may join an earlier
+  // batch when it overlaps nothing drawn after that batch, which keeps the
+  // painter's order wherever it shows.
   struct Batch {
-    int program;  // 0 textured, 1 shapes
-    GLuint texture;
-    size_t first;
-    size_t count;
+    int program = 0;
+    GLuint texture = 0;  // 0 with kTextured: the glyph atlas
+    Box bounds{0, 0, 0, 0};
+    std::vector<Box> boxes;
+    std::vector<Vertex> vertices;
+  };
+  // A text laid out once, kept while it is drawn.
+  struct TextEntry {
+    TextLayout layout;
+    std::vector<UiAtlas::Region> regions;  // per glyph, valid for `generation`
+    uint64_t generation = ~uint64_t{0};
+    uint64_t lastUsed = 0;
   };
 
-  void AddQuad(const Vec2 corners[4], const Rect& uv, const Color& color, GLuint texture);
-  void AddShape(const Rect& rect, float grow, const Color& fill, const Color& border, float radius, float borderWidth,
-                float softness, Mode mode);
-  void Push(Mode mode, GLuint texture, const Vertex quad[4]);
+  bool BuildFrame(const FrameData& f, const GlResources& res, FontLibrary& fonts);
+  std::vector<Vertex>& Add(int program, GLuint texture, const Box& box);
+  void AddQuad(const Vec2 corners[4], const Rect& uv, uint32_t color, int program, GLuint texture);
+  void AddFlat(const Box& b, uint32_t color);
+  void AddShape(const Box& b, const Vec2& centre, const Vec2& half, float radius, float borderWidth, float softness,
+                Mode mode, uint32_t color, uint32_t border);
+  void AddPanel(const Rect& rect, const PanelStyle& style);
+  void AddText(const Rect& rect, const TextStyle& style, const std::string& text, FontLibrary& fonts);
+  const TextEntry* Text(const std::string& text, const TextStyle& style, FontLibrary& fonts);
+  std::optional<UiAtlas::Region> GlyphRegion(const GlyphKey& key, FontLibrary& fonts);
 
-  UiProgram programs_[2];  // textured, shapes
+  UiProgram programs_[3];  // textured, shapes, flat
   GLuint vao_ = 0;
   GLuint vbo_ = 0;
-  GLuint white_ = 0;
-  TextCache text_;
+  UiAtlas atlas_;
+  bool atlasFull_ = false;  // the atlas ran out of room during this frame's build
   uint64_t frame_ = 0;
+  std::unordered_map<std::string, TextEntry> texts_;
+  std::unordered_map<uint64_t, UiAtlas::Region> glyphs_;
+  std::string key_;
+  std::vector<Batch> batches_;  // the first `used_` are this frame's
+  size_t used_ = 0;
   std::vector<Vertex> vertices_;
-  std::vector<Batch> batches_;
+  std::vector<Vertex> uploaded_;  // what the vertex buffer holds
 };
 
 }  // namespace kv::render

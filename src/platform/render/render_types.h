@@ -110,7 +110,7 @@ struct FrameStats {
   int64_t triangles = 0;     // triangles sent to the GPU (0 in the null backend)
   int particles = 0;         // live particles drawn, summed over emitters
   int uiQuads = 0;           // UI quads, panels and texts submitted
-  int textCacheEntries = 0;  // text textures held
+  int textCacheEntries = 0;  // texts laid out and kept (their glyphs live in the UI atlas)
   int64_t presentedNs = 0;   // steady clock when the swap returned (0 when nothing was presented)
 };
 
