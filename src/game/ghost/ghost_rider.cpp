@@ -1,5 +1,8 @@
 #include "game/ghost/ghost_rider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/ghost/ghost_files.h"
 #include "game/state/constant_init.h"
 #include "game/state/keys.h"
@@ -21,6 +24,15 @@ void GhostRider::Start() {
   bestBefore_ = store.GetInt(keys::BestTime(level_), 0);
   riding_ = rider && GhostsOn(store) && LoadGhost(world().dataDir(), level_, ghost_);
   if (rider) rider->SetActive(riding_);
+  if (riding_) {
+    for (kv::Transform* c : rider->transform().children()) {
+      const std::string& name = c->gameObject().name();
+      if (name == "Body") body_ = c, bodyRest_ = c->localRotation();
+      if (name == "WheelFront") wheels_[0] = c, wheelRest_[0] = c->localRotation();
+      if (name == "WheelRear") wheels_[1] = c, wheelRest_[1] = c->localRotation();
+    }
+    lastPosition_ = ghost_.At(0).position;
+  }
   Pose();
 }
 
@@ -36,7 +48,9 @@ void GhostRider::FixedUpdate() {
     origin_ = time().fixedTime - kGhostStep;
   }
   if (run_.size() >= kMaxGhostPoses) {
+    // Longer than a ghost can be: this race keeps no ghost.
     recording_ = false;
+    tooLong_ = true;
     return;
   }
   // The pose the step before this one left.
@@ -59,6 +73,29 @@ void GhostRider::Pose() {
   }
   const GhostPose p = ghost_.At(clock);
   rider->transform().SetPositionAndRotation(p.position, p.rotation);
+  Animate(p, clock);
+}
+
+// The bodywork leans into bends as a bike does, by the sideways pull of the
+// run's speed and turn over a tenth of a second; the wheels roll with the
+// distance ridden.
+void GhostRider::Animate(const GhostPose& at, double clock) {
+  constexpr double kSpan = 0.05;          // seconds either side
+  constexpr float kWheelRadius = 0.29f;   // metres
+  constexpr float kMaxLean = 30.0f;       // degrees
+  const kv::Vec3 forward = at.rotation * kv::math::kForward;
+  if (body_) {
+    const GhostPose a = ghost_.At(clock - kSpan), b = ghost_.At(clock + kSpan);
+    const kv::Vec3 fa = a.rotation * kv::math::kForward, fb = b.rotation * kv::math::kForward;
+    const float turn = std::atan2(glm::cross(fa, fb).y, glm::dot(fa, fb)) / static_cast<float>(2 * kSpan);
+    const float speed = glm::dot(b.position - a.position, forward) / static_cast<float>(2 * kSpan);
+    const float lean = std::clamp(glm::degrees(std::atan(speed * turn / 9.81f)), -kMaxLean, kMaxLean);
+    body_->SetLocalRotation(bodyRest_ * kv::math::FromEuler({0, 0, -lean}));
+  }
+  spin_ = std::fmod(spin_ + glm::dot(at.position - lastPosition_, forward) / kWheelRadius, glm::two_pi<float>());
+  lastPosition_ = at.position;
+  for (int i = 0; i < 2; ++i)
+    if (wheels_[i]) wheels_[i]->SetLocalRotation(wheelRest_[i] * glm::angleAxis(spin_, kv::math::kRight));
 }
 
 void GhostRider::KeepIfBest() {
@@ -69,6 +106,10 @@ void GhostRider::KeepIfBest() {
   if (best == bestBefore_ || best <= 0) return;
   kept_ = true;
   if (world().dataDir().empty() || run_.empty()) return;
+  if (tooLong_) {
+    kv::Log("ghost: the run of level " + std::to_string(level_) + " is longer than a ghost can be; none kept");
+    return;
+  }
   GhostRun run;
   run.level = level_;
   run.laps = Constant_Init::noOfLaps;

@@ -51,6 +51,7 @@ class GhostRider : public kv::Component {
 
  private:
   void Pose();
+  void Animate(const GhostPose& at, double clock);
   void KeepIfBest();
 
   int level_ = 0;
@@ -60,8 +61,16 @@ class GhostRider : public kv::Component {
   bool riding_ = false;
   bool saved_ = false;
   bool kept_ = false;          // the keeping was decided (saved, failed or not a best)
+  bool tooLong_ = false;       // the race outlasted the longest run a ghost holds
   GhostRun ghost_;
   std::vector<GhostPose> run_;
+  // The rider's moving parts, leaned and spun from the run itself.
+  kv::Transform* body_ = nullptr;
+  kv::Transform* wheels_[2] = {nullptr, nullptr};
+  kv::Quat bodyRest_{1, 0, 0, 0};
+  kv::Quat wheelRest_[2] = {{1, 0, 0, 0}, {1, 0, 0, 0}};
+  kv::Vec3 lastPosition_{0};
+  float spin_ = 0;  // radians the wheels have turned
 };
 
 }  // namespace kelvane
