@@ -1,10 +1,12 @@
 // The look-back view as drawn: offscreen frames of "level_1" during the race,
-// with the look-back button held and let go, checked by pixels.
+// with the look-back button held and let go, checked by pixels; only the
+// captured frames are drawn.
 #include <algorithm>
 
 #include "camera/level_camera_fixture.h"
 #include "game/state/constant_init.h"
 #include "game/state/monitor_state.h"
+#include "support/captured_frames.h"
 
 namespace kvtest {
 namespace {
@@ -16,11 +18,13 @@ class RearViewPixels : public LevelCamera {
     if (graphics->renderer().GetBackend() != kv::render::Backend::Gl) GTEST_SKIP() << "no offscreen GL here";
     LoadLevel();
   }
+  // Runs the next frame, drawn, and returns it.
   kv::render::Image Shot() {
     kv::render::Image img;
-    EXPECT_TRUE(graphics->renderer().Capture(img));
+    EXPECT_TRUE(captured.Next(img));
     return img;
   }
+  CapturedFrames captured{world, *graphics};
   // Share of the pixels of a box (pixels from the top-left) that pass `test`.
   template <class F>
   static float Share(const kv::render::Image& img, int x0, int y0, int x1, int y1, F test) {
@@ -41,8 +45,8 @@ class RearViewPixels : public LevelCamera {
 // race camera shows the rider from behind, and behind the bike lie the road
 // back to the start gantry and the riders chasing.
 TEST_F(RearViewPixels, TheLookBackShowsTheRoadBehindInsteadOfTheRider) {
-  Frames(static_cast<int>((kRaceStart + 2.5 - world.time().time) / 0.1), 0.1);  // few frames to draw
-  Frames(2);
+  Frames(static_cast<int>((kRaceStart + 2.5 - world.time().time) / 0.1), 0.1);
+  Frames(1);
   // Boxes in pixels from the top-left of the 1280 x 720 frame.
   auto rider = [](const kv::render::Image& i) { return Share(i, 612, 392, 660, 455, Colourful); };
   auto gantry = [](const kv::render::Image& i) { return Share(i, 440, 140, 840, 190, NearBlack); };
@@ -53,15 +57,15 @@ TEST_F(RearViewPixels, TheLookBackShowsTheRoadBehindInsteadOfTheRider) {
   EXPECT_LT(gantry(forward), 0.05f) << "the start gantry is behind the bike";
 
   kelvane::MonitorState::backCam = true;
-  Frames(2);
-  ASSERT_TRUE(RearShown());
+  Frames(1);
   const kv::render::Image rear = Shot();
+  ASSERT_TRUE(RearShown());
   EXPECT_LT(rider(rear), 0.15f) << "the rear view covers the race view";
   EXPECT_GT(gantry(rear), 0.2f) << "the start gantry, looking back";
   EXPECT_GT(road(rear), 0.6f) << "the road runs on behind the bike";
 
   kelvane::MonitorState::backCam = false;
-  Frames(2);
+  Frames(1);
   EXPECT_GT(rider(Shot()), 0.5f) << "back to the race view";
 }
 }  // namespace

@@ -1,12 +1,13 @@
 // The classic screens drawn offscreen: each screen shows its own picture
 // (checked by a few pixels), and with KELVANE_SHOT_DIR set the frames are
-// kept as PNGs for the docs.
+// kept as PNGs for the docs. Only the captured frames are drawn.
 #include <gtest/gtest.h>
 
 #include "game/menus/legacy/cover_flow.h"
 #include "game/menus/legacy/first_screen.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/legacy_gui.h"
+#include "support/captured_frames.h"
 #include "support/game_harness.h"
 #include "support/shots.h"
 
@@ -29,10 +30,10 @@ class ClassicShots : public RaceTest {
     input.InjectTouch(1, TouchPhase::kEnded, at);
     Frames(1);
   }
-  // Keeps the frame and returns the share of sampled pixels near `rgb`.
+  // Runs the next frame, drawn, keeps it and returns the share of sampled
+  // pixels near `rgb`.
   float Shot(const std::string& file, uint32_t rgb) {
-    Frames(1);
-    EXPECT_TRUE(graphics->renderer().Capture(frame));
+    EXPECT_TRUE(captured.Next(frame));
     KeepShot(frame, file);
     int hits = 0, all = 0;
     for (int y = 0; y < frame.height; y += 8)
@@ -43,6 +44,7 @@ class ClassicShots : public RaceTest {
       }
     return static_cast<float>(hits) / static_cast<float>(all);
   }
+  CapturedFrames captured{world, *graphics};
   kv::render::Image frame;
 };
 

@@ -1,7 +1,8 @@
 // The menus and the win panel as drawn, offscreen, in English and German:
 // the main menu, its settings and statistics panels, the level list, the
 // help screen and the win panel of a first race. With KELVANE_SHOT_DIR set,
-// each frame is also kept there as a PNG (docs/images).
+// each frame is also kept there as a PNG (docs/images). Only the captured
+// frames are drawn.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "game/localization/strings.h"
 #include "game/vehicles/autopilot.h"
 #include "menus/menu_fixture.h"
+#include "support/captured_frames.h"
 #include "support/shots.h"
 
 namespace kvtest {
@@ -21,9 +23,9 @@ class MenuPixels : public MenuTest, public ::testing::WithParamInterface<const c
     if (graphics->renderer().GetBackend() != kv::render::Backend::Gl) GTEST_SKIP() << "no offscreen GL here";
     store().SetInt(keys::kSelectedLang, std::string(GetParam()) == "de" ? 2 : 0);
   }
+  // Runs the next frame, drawn, and keeps it in `frame`.
   void Capture(const std::string& shot) {
-    Frames(1);
-    ASSERT_TRUE(graphics->renderer().Capture(frame));
+    ASSERT_TRUE(captured.Next(frame));
     KeepShot(frame, shot + "_" + GetParam() + ".png");
   }
   // The frame's colour at a screen point (origin bottom left, as the UI's).
@@ -34,6 +36,7 @@ class MenuPixels : public MenuTest, public ::testing::WithParamInterface<const c
     return std::abs(c.r - ((rgb >> 16) & 255) / 255.0f) < tol && std::abs(c.g - ((rgb >> 8) & 255) / 255.0f) < tol &&
            std::abs(c.b - (rgb & 255) / 255.0f) < tol;
   }
+  CapturedFrames captured{world, *graphics};
   kv::render::Image frame;
 };
 
@@ -81,7 +84,7 @@ TEST_P(MenuPixels, TheMenusAndTheWinPanel) {
   kv::GameObject* bike = world.Find("PlayerCar");
   ASSERT_NE(bike, nullptr);
   bike->AddComponent<kelvane::Autopilot>();
-  // Coarse frames: few to draw, the physics keeps its fixed steps.
+  // Coarse frames: the physics keeps its fixed steps.
   for (int i = 0; i < 100 && Monitor::gameStatus != GameStatus::kRacing; ++i) Frames(1, 0.1);
   Frames(20, 0.1);
   Monitor::currentOvertakesCount = 3;

@@ -1,4 +1,5 @@
-// The pause menu and the crash alert as drawn over a race, offscreen, by pixels.
+// The pause menu and the crash alert as drawn over a race, offscreen, by
+// pixels; only the captured frames are drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "game/race/crash_alert.h"
 #include "pause/pause_fixture.h"
+#include "support/captured_frames.h"
 
 namespace kvtest {
 namespace {
@@ -18,9 +20,8 @@ class PausePixels : public PauseTest {
     LoadRace();
     Advance(0.6);  // the doors have slid open
   }
-  void Capture() {
-    ASSERT_TRUE(graphics->renderer().Capture(frame));
-  }
+  // Runs the next frame, drawn, and keeps it in `frame`.
+  void Capture() { ASSERT_TRUE(captured.Next(frame)); }
   // True if the pixel (from the bottom-left) is within `tol` of `rgb` on every channel.
   bool Is(int x, int y, uint32_t rgb, float tol = 0.06f) {
     const kv::Color c = frame.At(x, frame.height - 1 - y);
@@ -37,6 +38,7 @@ class PausePixels : public PauseTest {
     const kv::Color c = frame.At(x, frame.height - 1 - y);
     return std::max({c.r, c.g, c.b}) < 0.25f;
   }
+  CapturedFrames captured{world, *graphics};
   kv::render::Image frame;
 };
 
@@ -44,7 +46,7 @@ constexpr uint32_t kOrange = 0xff7a1a, kBlue = 0x2f80ed, kPurple = 0x9b5de5;
 
 TEST_F(PausePixels, ThePauseMenuShowsItsThreeButtons) {
   Monitor::gameStatus = GameStatus::kPaused;
-  Frames(2);
+  Frames(1);
   Capture();
   // Left of each caption: resume, restart and home from the top.
   EXPECT_TRUE(Is(548, 400, kOrange));
@@ -60,7 +62,6 @@ TEST_F(PausePixels, TheCrashAlertStandsOverTheClosedDoors) {
   Constant_Init::gameState = GameState::kCrashed;
   Frames(1);
   Advance(kelvane::ButtonHandler::kAlertDelay + 0.02);
-  Frames(1);
   Capture();
   // Restart, continue and home along the bottom of the panel, above their captions.
   EXPECT_TRUE(Is(380, 285, kBlue));

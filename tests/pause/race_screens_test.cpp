@@ -1,8 +1,9 @@
 // The race's overlay screens as a player meets them, offscreen, by pixels:
 // the autopilot rides a real race (physics on) until the screen comes up the
 // way the game brings it up: the pause button, a crash into a wall, a rider
-// knocked out at a checkpoint. With KELVANE_SHOT_DIR set, each frame is also
-// kept there as a PNG.
+// knocked out at a checkpoint. The ride runs headless (the renderer idle) and
+// only the captured frames are drawn. With KELVANE_SHOT_DIR set, each frame is
+// also kept there as a PNG.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/physics/components.h"
 #include "platform/physics/physics_system.h"
 #include "platform/ui/widgets.h"
+#include "support/captured_frames.h"
 #include "support/shots.h"
 #include "support/wall_ahead.h"
 
@@ -52,8 +54,9 @@ class RaceScreens : public PauseTest {
   void Until(const std::function<bool()>& done, double seconds) {
     for (int i = 0; i < static_cast<int>(seconds / kStep) && !done(); ++i) Frames(1, kStep);
   }
-  void Capture(const std::string& shot) {
-    ASSERT_TRUE(graphics->renderer().Capture(frame));
+  // Runs the next frame of `dt`, drawn, and keeps it in `frame`.
+  void Capture(const std::string& shot, double dt = 1.0 / 60) {
+    ASSERT_TRUE(captured.Next(frame, dt));
     KeepShot(frame, shot);
   }
   // Share of the pixels of a box (pixels from the top-left) that pass `test`.
@@ -75,6 +78,7 @@ class RaceScreens : public PauseTest {
 
   static constexpr double kStep = 1.0 / 30;
   kv::PhysicsSystem physics;
+  CapturedFrames captured{world, *graphics};
   kv::render::Image frame;
 };
 
@@ -87,7 +91,7 @@ TEST_F(RaceScreens, ThePauseMenuOverTheRace) {
   input.SetPlatform(kv::PlatformKind::kAndroid);  // a finger on the pause button
   Tap("Overlay/GameplayInterface/PauseButton");
   ASSERT_EQ(Monitor::gameStatus, GameStatus::kPaused);
-  Frames(2);
+  Frames(1);
   Capture("pause_menu.png");
   EXPECT_FALSE(Active("Overlay/GameplayInterface"));
   // Resume, restart and home from the top, each with white caption letters.
@@ -111,8 +115,8 @@ TEST_F(RaceScreens, TheCrashAlertAfterRidingIntoAWall) {
   // sky all across, no door yet.
   Until([] { return Constant_Init::gameState == GameState::kCrashing; }, 6);
   ASSERT_EQ(Constant_Init::gameState, GameState::kCrashing);
-  Frames(15, kStep);
-  Capture("crash_fall.png");
+  Frames(14, kStep);
+  Capture("crash_fall.png", kStep);
   auto dark = [](const kv::Color& c) { return std::max({c.r, c.g, c.b}) < 0.25f; };
   auto sky = [](const kv::Color& c) { return c.b > 0.6f && c.b > c.r; };
   EXPECT_LT(Share(0, 0, 300, 720, dark), 0.3f) << "the fall is seen";
@@ -120,7 +124,7 @@ TEST_F(RaceScreens, TheCrashAlertAfterRidingIntoAWall) {
   EXPECT_GT(Share(460, 130, 820, 190, sky), 0.5f) << "the sky over the fall";
   Until([this] { return Active("CrashAlertCanvas/CrashAlert"); }, 6);
   ASSERT_TRUE(Active("CrashAlertCanvas/CrashAlert"));
-  Frames(2);
+  Frames(1);
   Capture("crash_alert.png");
   const std::string tip = Get<kv::Text>("CrashAlertCanvas/CrashAlert/HelpText")->text;
   EXPECT_EQ(tip.rfind("Tip : ", 0), 0u) << tip;
@@ -151,8 +155,8 @@ TEST_F(RaceScreens, RestartFromTheCrashAlertShowsTheRace) {
   input.SetPlatform(kv::PlatformKind::kDesktop);
   Until([] { return Monitor::gameStatus == GameStatus::kRacing; }, 12);
   ASSERT_EQ(Monitor::gameStatus, GameStatus::kRacing);
-  Frames(10, kStep);
-  Capture("restart_after_crash.png");
+  Frames(9, kStep);
+  Capture("restart_after_crash.png", kStep);
   // Sky above, road and grass below, on both sides: no door in the way.
   auto dark = [](const kv::Color& c) { return std::max({c.r, c.g, c.b}) < 0.25f; };
   auto sky = [](const kv::Color& c) { return c.b > 0.6f && c.b > c.r; };
@@ -172,7 +176,7 @@ TEST_F(RaceScreens, TheKnockOutAnnouncementOverTheRace) {
   ASSERT_TRUE(announce->showing);
   const std::string said = announce->label_knockOut->text;
   EXPECT_TRUE(said.rfind("Opponent ", 0) == 0 && said.ends_with(" Knocked Out")) << said;
-  Frames(15);  // a quarter of a second: the label has risen some 30 units
+  Frames(14);  // a quarter of a second in all: the label has risen some 30 units
   Capture("knockout_message.png");
   // Yellow letters centred above the bike, clear of the HUD at the top.
   const auto yellow = Near(0xffcb2e, 0.12f);

@@ -1,11 +1,12 @@
 // A promotion from the reference service as drawn over the win panel,
 // offscreen, by pixels: the won screen's anchor right of the panel shows the
-// promoted app's picture.
+// promoted app's picture. Only the captured frame is drawn.
 #include <gtest/gtest.h>
 
 #include "game/race/monitor.h"
 #include "game/services/jc_bridge.h"
 #include "promotion/promo_fixture.h"
+#include "support/captured_frames.h"
 #include "support/shots.h"
 
 namespace kvtest {
@@ -24,15 +25,16 @@ class PromoPixels : public WithService, public PromoTest {
     Load("Essential");
     Load("level_1");
   }
+  CapturedFrames captured{world, *graphics};
 };
 
 TEST_F(PromoPixels, TheWinPanelShowsAPromotionBesideIt) {
   ASSERT_TRUE(RunUntil([&] { return AllReady(); }));
   kelvane::Monitor::gameStatus = kelvane::GameStatus::kWon;
   kelvane::JCBridge::LevelCompleted(true);  // the analytics reporter starts the win promotion
-  for (int i = 0; i < 6; ++i) world.Frame(0.1);
+  for (int i = 0; i < 5; ++i) world.Frame(0.1);
   kv::render::Image frame;
-  ASSERT_TRUE(graphics->renderer().Capture(frame));
+  ASSERT_TRUE(captured.Next(frame, 0.1));
   KeepShot(frame, "promo_win.png");
   kelvane::AppPromoCanvas* canvas = kelvane::AppPromoCanvas::instance;
   ASSERT_NE(canvas, nullptr);

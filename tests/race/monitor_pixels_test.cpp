@@ -1,7 +1,9 @@
-// The overlay as drawn: offscreen frames of "Essential" checked by pixels.
+// The overlay as drawn: offscreen frames of "Essential" checked by pixels,
+// only the captured frames drawn.
 #include <gtest/gtest.h>
 
 #include "game/race/monitor.h"
+#include "support/captured_frames.h"
 #include "support/game_harness.h"
 
 namespace kvtest {
@@ -18,12 +20,12 @@ class MonitorPixels : public GameTest {
     Load("Essential");
     Advance(0.6);  // the doors have slid open
   }
-  // Colour at a point in pixels from the bottom-left.
-  kv::Color At(int x, int y) {
-    kv::render::Image img;
-    EXPECT_TRUE(graphics->renderer().Capture(img));
-    return img.At(x, img.height - 1 - y);
-  }
+  // Runs the next frame, drawn, and keeps it in `frame`.
+  void Capture() { ASSERT_TRUE(captured.Next(frame)); }
+  // Colour of the captured frame at a point in pixels from the bottom-left.
+  kv::Color At(int x, int y) const { return frame.At(x, frame.height - 1 - y); }
+  CapturedFrames captured{world, *graphics};
+  kv::render::Image frame;
 };
 
 enum class Tint { kSky, kBlue, kGreen, kRed, kDark };
@@ -52,7 +54,8 @@ TEST_F(MonitorPixels, EachScreenStatusDrawsItsPanelAndNoOther) {
   };
   for (const Case& c : cases) {
     Monitor::gameStatus = c.status;
-    Frames(2);
+    Frames(1);
+    Capture();
     SCOPED_TRACE(c.status);
     EXPECT_EQ(Classify(At(380, 300)), c.centreLeft);
     EXPECT_EQ(Classify(At(40, 650)), c.hudCorner);
@@ -62,7 +65,8 @@ TEST_F(MonitorPixels, EachScreenStatusDrawsItsPanelAndNoOther) {
 TEST_F(MonitorPixels, ClosedDoorsCoverTheScreen) {
   Monitor::gameStatus = GameStatus::kRacing;
   Monitor::delegateObject->closeDoor();
-  Advance(0.6);
+  Advance(0.6 - 1.0 / 60);
+  Capture();  // 0.6 s after the doors began to close
   EXPECT_EQ(Classify(At(100, 100)), Tint::kDark);
   EXPECT_EQ(Classify(At(1180, 620)), Tint::kDark);
 }

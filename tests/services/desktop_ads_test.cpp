@@ -14,6 +14,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "support/captured_frames.h"
 #include "support/game_harness.h"
 #include "support/shots.h"
 
@@ -206,6 +207,9 @@ class HouseAdPixels : public HouseAds {
     Frames(2, 0.1);
   }
   kv::Color At(int x, int y) { return frame.At(x, frame.height - 1 - y); }
+  // Runs the next frame, drawn, and keeps it in `frame`.
+  void Capture() { ASSERT_TRUE(captured.Next(frame)); }
+  CapturedFrames captured{world, *graphics};
   kv::render::Image frame;
 };
 
@@ -213,8 +217,7 @@ TEST_F(HouseAdPixels, TheBannerUnderTheRaceAndTheInterstitialOverThePause) {
   ASSERT_EQ(kelvane::Monitor::gameStatus, kelvane::GameStatus::kRacing);
   auto banner = kelvane::GoogleMobileAdsHandler::instance->bannerView;
   ASSERT_TRUE(banner && banner->visible());
-  Frames(1);
-  ASSERT_TRUE(graphics->renderer().Capture(frame));
+  Capture();
   KeepShot(frame, "ads_banner.png");
   const kv::render::Rect b = banner->ScreenRect({1280, 720});
   // The banner's accent line along its top edge, orange.
@@ -224,16 +227,15 @@ TEST_F(HouseAdPixels, TheBannerUnderTheRaceAndTheInterstitialOverThePause) {
 
   ASSERT_TRUE(kelvane::ButtonResponder::PauseRace(world));
   ASSERT_NE(desktop.showing(), nullptr);
-  Frames(2);
-  ASSERT_TRUE(graphics->renderer().Capture(frame));
+  Frames(1);
+  Capture();
   // The whole screen is the ad's: no pause panel shows through.
   const kv::Color corner = At(5, 5), middle = At(640, 700);
   EXPECT_LT(std::abs(corner.r - 0.13f), 0.05f);
   EXPECT_LT(std::abs(middle.b - 0.22f), 0.06f);
   EXPECT_EQ(desktop.CloseButtonRect({1280, 720}).w, 0.0f);
   for (int i = 0; i < 100 && desktop.showingFor() < 3.05; ++i) Frames(1, 0.1);
-  Frames(1);
-  ASSERT_TRUE(graphics->renderer().Capture(frame));
+  Capture();
   KeepShot(frame, "ads_interstitial.png");
   const kv::render::Rect x = desktop.CloseButtonRect({1280, 720});
   ASSERT_GT(x.w, 0.0f);

@@ -264,6 +264,7 @@ void Graphics::Visibility(World& world) {
 void Graphics::Render(World& world) {
   render::Renderer& r = *renderer_;
   if (r.GetBackend() == render::Backend::Null && !shot_) return;  // nothing to see: skip building the frame
+  if (!drawing_ && !(shot_ && world.time().time + 1e-9 >= shot_->at)) return;
   render::Environment env = r.GetEnvironment();
   if (RenderSettings* rs = world.FindObjectOfType<RenderSettings>()) {
     env.sky.zenith = rs->skyZenith;

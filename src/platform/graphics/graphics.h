@@ -60,6 +60,15 @@ class Graphics : public Subsystem {
   // Drawn after the 3D pass every frame, in the order added (the UI).
   void AddOverlay(std::function<void(render::Renderer&)> draw) { overlays_.push_back(std::move(draw)); }
 
+  // ---- drawing ----
+  // Off: the frames run as over the null renderer (visibility hooks,
+  // particle effects and the UI go on as before) but nothing is drawn
+  // except a due screenshot; on again, the next frame is drawn whole from
+  // the world as it stands (drawing keeps nothing from earlier frames).
+  // For runs that look at a few chosen frames only.
+  void SetDrawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
+
   // ---- screenshots ----
   // Writes a PNG of the first frame rendered at or after `gameSeconds`.
   void RequestScreenshot(std::string path, double gameSeconds);
@@ -96,6 +105,7 @@ class Graphics : public Subsystem {
   std::optional<Shot> shot_;
   bool screenshotTaken_ = false;
   bool screenshotFailed_ = false;
+  bool drawing_ = true;
 };
 
 // The screen size in pixels of the world's graphics service; 1280 x 720
