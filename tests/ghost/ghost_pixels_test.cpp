@@ -12,6 +12,7 @@
 
 #include "game/ghost/ghost_files.h"
 #include "ghost/ghost_fixture.h"
+#include "support/captured_frames.h"
 #include "support/shots.h"
 
 namespace kvtest {
@@ -24,11 +25,11 @@ class GhostPixels : public GhostRace {
     if (graphics->renderer().GetBackend() != kv::render::Backend::Gl) GTEST_SKIP() << "no offscreen GL here";
   }
   kv::render::Image Draw() {
-    world.Frame(0);  // the same moment again
     kv::render::Image frame;
-    EXPECT_TRUE(graphics->renderer().Capture(frame));
+    frames.Next(frame, 0);  // the same moment again
     return frame;
   }
+  CapturedFrames frames{world, *graphics};  // only the captured frames are drawn
   void ShowBike(bool on) {
     for (const char* part : {"Body", "WheelFront", "WheelRear", "RiderMount"})
       for (kv::Transform* c : world.Find("PlayerCar")->transform().children())
