@@ -4,13 +4,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "game/menus/level_progress.h"
 #include "game/state/keys.h"
@@ -122,9 +128,43 @@ TEST_P(Autoplay, RunsTheLevelToAResultLine) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Range(1, 31));
 
+// The analytics file a campaign leaves: per race (a lost level is ridden
+// again) one start, then one result from the hub's reporter (won or failed)
+// and one Complete of the scene from the race monitor; wall crashes add their
+// own Fail, and nothing else is reported.
+void ExpectOneStartAndOneResultPerRace(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::pair<std::string, std::string>> events;  // status, name
+  for (std::string l; std::getline(in, l);) {
+    const auto j = nlohmann::json::parse(l);
+    events.emplace_back(j["status"], j["name"]);
+  }
+  auto count = [&](const std::string& status, const std::string& name) {
+    return std::count(events.begin(), events.end(), std::make_pair(status, name));
+  };
+  int levels = 0;
+  for (int n = 1; n <= 99; ++n) {
+    const std::string scene = "level_" + std::to_string(n);
+    const auto starts = count("Start", "Startlevel_" + std::to_string(n));
+    if (starts == 0) continue;
+    SCOPED_TRACE(scene);
+    ++levels;
+    EXPECT_EQ(count("Complete", "Win_" + scene) + count("Fail", "Failed_" + scene), starts);
+    EXPECT_EQ(count("Complete", scene), starts);
+  }
+  EXPECT_GE(levels, 6);
+  size_t other = 0;
+  for (auto& [status, name] : events)
+    other += name.rfind("Startlevel_", 0) != 0 && name.rfind("Win_", 0) != 0 && name.rfind("Failed_", 0) != 0 &&
+             name.rfind("Crashed_", 0) != 0 && name.rfind("level_", 0) != 0;
+  EXPECT_EQ(other, 0u);
+}
+
 // The campaign plays the road from the main menu: every level of the build
-// won in order, each unlocking the next, with stars stored for each. The late
-// levels are a real fight: one may be lost first and won on a retry.
+// won in order, each unlocking the next, with stars stored for each, and the
+// analytics of every race in the data folder. The late levels are a real
+// fight: one may be lost first and won on a retry. (The longest test: one
+// run of the whole road serves every check on it.)
 TEST(Campaign, WinsEveryLevelInOrderFromTheMenu) {
   kv::World content;
   ASSERT_TRUE(content.scenes().SetContentRoot(AssetDir()));
@@ -150,6 +190,7 @@ TEST(Campaign, WinsEveryLevelInOrderFromTheMenu) {
     stars += store->GetInt(kelvane::keys::Stars(n), 0);
   }
   EXPECT_NE(r.out.find(" stars=" + std::to_string(stars) + "\n", summary), std::string::npos) << r.out;
+  ExpectOneStartAndOneResultPerRace(folder.File("analytics.jsonl"));
 }
 
 }  // namespace
@@ -186,49 +227,73 @@ namespace kvtest {
 namespace {
 
 // SIGTERM and SIGINT end every mode cleanly: the store keeps what the run
-// wrote and the run exits 0 (asked to quit) or 130 (interrupted).
-TEST(CommandLine, StopSignalsEndEveryModeCleanly) {
-  struct Case {
-    const char* mode;
-    int signal;
-    int status;
-  } cases[] = {
-      {"--headless", SIGTERM, 0}, {"--headless", SIGINT, 130},   {"--offscreen", SIGTERM, 0},
-      {"--offscreen", SIGINT, 130}, {"--windowed", SIGTERM, 0}, {"--windowed", SIGINT, 130},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.mode) + " " + strsignal(c.signal));
-    const TempDir folder("signal");
-    const std::string& data = folder.path();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl(KELVANE_BINARY, KELVANE_BINARY, c.mode, "--level", "1", "--data-dir", data.c_str(), nullptr);
-      _exit(127);
-    }
-    // Let it reach the race (the level start saves "SelectedLevel").
-    const std::string db = data + "/kelvane.db";
-    for (int i = 0; i < 200 && !std::filesystem::exists(data + "/kelvane.log"); ++i) usleep(20000);
-    usleep(1500000);
-    ASSERT_EQ(kill(pid, c.signal), 0);
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 1500 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(20000);
-    if (done != pid) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "still running 30 s after the signal";
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), c.status);
-    // Closed cleanly: the WAL was checkpointed and removed with the store.
-    EXPECT_TRUE(std::filesystem::exists(db));
-    EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
-  }
+// wrote and the run exits 0 (asked to quit) or 130 (interrupted). One case a
+// mode and signal, so that they run side by side.
+struct StopCase {
+  const char* mode;
+  int signal;
+  int status;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.mode << " " << strsignal(c.signal); }
+
+class StopSignals : public ::testing::TestWithParam<StopCase> {};
+
+// The file's text, empty while it does not exist.
+std::string TextOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+TEST_P(StopSignals, EndTheModeCleanly) {
+  const StopCase c = GetParam();
+  const TempDir folder("signal");
+  const std::string& data = folder.path();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(KELVANE_BINARY, KELVANE_BINARY, c.mode, "--level", "1", "--data-dir", data.c_str(), nullptr);
+    _exit(127);
+  }
+  // Signalled in the race: once the level has started (saving "SelectedLevel"
+  // on the way), which the log says as the race's start event.
+  const std::string db = data + "/kelvane.db", log = data + "/kelvane.log";
+  bool racing = false;
+  for (int i = 0; i < 1500 && !racing; ++i) {
+    racing = TextOf(log).find("analytics: Start Startlevel_1") != std::string::npos;
+    if (!racing) usleep(20000);
+  }
+  if (!racing) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "no race start within 30 s:\n" << TextOf(log);
+  }
+  ASSERT_EQ(kill(pid, c.signal), 0);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 1500 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(20000);
+  if (done != pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "still running 30 s after the signal";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), c.status);
+  // Closed cleanly: the WAL was checkpointed and removed with the store.
+  EXPECT_TRUE(std::filesystem::exists(db));
+  EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StopSignals,
+                         ::testing::Values(StopCase{"--headless", SIGTERM, 0}, StopCase{"--headless", SIGINT, 130},
+                                           StopCase{"--offscreen", SIGTERM, 0}, StopCase{"--offscreen", SIGINT, 130},
+                                           StopCase{"--windowed", SIGTERM, 0}, StopCase{"--windowed", SIGINT, 130}),
+                         [](const ::testing::TestParamInfo<StopCase>& p) {
+                           return std::string(p.param.mode + 2) + (p.param.signal == SIGTERM ? "_SIGTERM" : "_SIGINT");
+                         });
 
 // A recording is written whole under its name or not at all.
 TEST(CommandLine, ARecordingIsWrittenWholeUnderItsName) {

@@ -1,15 +1,14 @@
 // Analytics: the reporter's one result per scene load (however many
 // reporters subscribed) and its result promotion; the file sink's batches,
 // written at scene loads, when full and at the end; the upload to a
-// collector, with a failed batch sent again with the next; and the file
-// the campaign leaves behind.
+// collector, with a failed batch sent again with the next. The file the
+// campaign leaves behind is checked on the campaign's run (tests/app).
 #include <gtest/gtest.h>
 
 #include <httplib.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -142,44 +141,6 @@ TEST_F(Sink, BatchesArePostedToTheCollectorAndAFailedOneGoesWithTheNext) {
   EXPECT_NE(bodies[0].find("\"first\""), std::string::npos);
   EXPECT_NE(bodies[0].find("\"second\""), std::string::npos);
   EXPECT_EQ(Lines(file).size(), 2u);
-}
-
-// The autopilot's campaign through every level leaves, per race (a lost
-// level is ridden again), one start, then one result from the hub's reporter
-// (won or failed) and one Complete of the scene from the race monitor; wall
-// crashes add their own Fail. A campaign that gives up on a level still
-// leaves the file of the races it rode.
-TEST(AnalyticsFile, TheCampaignLeavesOneStartAndOneResultPerRace) {
-  const TempDir folder("analytics-campaign");
-  const std::string& dir = folder.path();
-  const std::string cmd =
-      std::string(KELVANE_BINARY) + " --headless --autoplay --campaign --data-dir " + dir + " >/dev/null 2>&1";
-  const int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc) && (WEXITSTATUS(rc) == 0 || WEXITSTATUS(rc) == 1)) << cmd;
-  std::vector<std::pair<std::string, std::string>> events;  // status, name
-  for (const std::string& l : Lines(dir + "/analytics.jsonl")) {
-    const auto j = nlohmann::json::parse(l);
-    events.emplace_back(j["status"], j["name"]);
-  }
-  auto count = [&](const std::string& status, const std::string& name) {
-    return std::count(events.begin(), events.end(), std::make_pair(status, name));
-  };
-  int levels = 0;
-  for (int n = 1; n <= 99; ++n) {
-    const std::string scene = "level_" + std::to_string(n);
-    const auto starts = count("Start", "Startlevel_" + std::to_string(n));
-    if (starts == 0) continue;
-    SCOPED_TRACE(scene);
-    ++levels;
-    EXPECT_EQ(count("Complete", "Win_" + scene) + count("Fail", "Failed_" + scene), starts);
-    EXPECT_EQ(count("Complete", scene), starts);
-  }
-  EXPECT_GE(levels, 6);
-  size_t other = 0;
-  for (auto& [status, name] : events)
-    other += name.rfind("Startlevel_", 0) != 0 && name.rfind("Win_", 0) != 0 && name.rfind("Failed_", 0) != 0 &&
-             name.rfind("Crashed_", 0) != 0 && name.rfind("level_", 0) != 0;
-  EXPECT_EQ(other, 0u);
 }
 
 }  // namespace
