@@ -301,9 +301,11 @@ void GlUi::AddPanel(const Rect& rect, const PanelStyle& p) {
 
   const Vec2 centre(rect.x + half.x, rect.y + half.y);
   const float soft = p.softness;
-  const float grow = soft + 1.0f;
+  const float grow = std::max(soft, 0.5f);  // where the feather's coverage reaches nothing
+  const float cornerInset = FlatInset(radius, p.borderWidth, soft, false);
+  const float edgeInset = FlatInset(0.0f, p.borderWidth, soft, false);  // straight edges are flat sooner
   Box panelOuter, panelMiddle;
-  boxes(centre, grow, FlatInset(radius, p.borderWidth, soft, false), panelOuter, panelMiddle);
+  boxes(centre, grow, cornerInset, panelOuter, panelMiddle);
   const bool fill = p.fill.a > 0.0f;
   const bool border = p.borderWidth > 0.0f && p.border.a > 0.0f;
   const Box drawnMiddle = fill ? panelMiddle : Box{0, 0, 0, 0};  // a clear middle is not drawn at all
@@ -329,11 +331,36 @@ void GlUi::AddPanel(const Rect& rect, const PanelStyle& p) {
   }
   const uint32_t fillColor = gl::PackColor(p.fill);
   const uint32_t borderColor = gl::PackColor(p.border);
+  // The panel's rim: its corners and a thin band along the edges (feather
+  // and border) are shaded; between that band and the middle it is flat.
+  Box flatStrips[4];
+  int strips = 0;
   if (fill || border) {
-    rim(panelOuter, panelMiddle, [&](const Box& b) {
+    auto shade = [&](const Box& b) {
       AddShape(b, centre, half, radius, border ? p.borderWidth : 0.0f, soft, kPanel, fillColor, borderColor);
-    });
+    };
+    const Box& o = panelOuter;
+    const Box& m = panelMiddle;
+    const float band = grow + edgeInset;
+    if (m.Empty() || !fill || band >= grow + cornerInset) {
+      rim(o, m, shade);
+    } else {
+      const float k = grow + cornerInset;  // corner squares
+      shade(Box{o.x0, o.y0, o.x0 + k, o.y0 + k});
+      shade(Box{o.x1 - k, o.y0, o.x1, o.y0 + k});
+      shade(Box{o.x0, o.y1 - k, o.x0 + k, o.y1});
+      shade(Box{o.x1 - k, o.y1 - k, o.x1, o.y1});
+      shade(Box{m.x0, o.y0, m.x1, o.y0 + band});
+      shade(Box{m.x0, o.y1 - band, m.x1, o.y1});
+      shade(Box{o.x0, m.y0, o.x0 + band, m.y1});
+      shade(Box{o.x1 - band, m.y0, o.x1, m.y1});
+      flatStrips[strips++] = Box{m.x0, o.y0 + band, m.x1, m.y0};
+      flatStrips[strips++] = Box{m.x0, m.y1, m.x1, o.y1 - band};
+      flatStrips[strips++] = Box{o.x0 + band, m.y0, m.x0, m.y1};
+      flatStrips[strips++] = Box{m.x1, m.y0, o.x1 - band, m.y1};
+    }
   }
+  for (int i = 0; i < strips; ++i) AddFlat(flatStrips[i], fillColor);
   if (!drawnMiddle.Empty()) {
     const Box both{std::max(panelMiddle.x0, shadowMiddle.x0), std::max(panelMiddle.y0, shadowMiddle.y0),
                    std::min(panelMiddle.x1, shadowMiddle.x1), std::min(panelMiddle.y1, shadowMiddle.y1)};
