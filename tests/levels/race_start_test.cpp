@@ -121,5 +121,22 @@ TEST_F(RaceSound, TheRiderJittersOnItsSeatAtCruisingSpeed) {
   EXPECT_GT(level[1], 10);
 }
 
+// At the go the place is the grid's: from the back row of level 19 the
+// player is last, beside the pole rival of level 2 second, until the bikes
+// have raced past one another.
+TEST_F(RaceSound, AtTheGoThePlaceIsTheGrids) {
+  const struct {
+    int level, place;
+  } cases[] = {{19, 5}, {2, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    Open(c.level);
+    ASSERT_TRUE(Ride(Racing, 8.0));
+    ASSERT_FALSE(Ride([] { return false; }, 0.3));
+    EXPECT_EQ(Constant_Init::playerPosition, c.place);
+    EXPECT_LE(Constant_Init::playerDistanceCrossed, 0.0f) << "still behind the line";
+  }
+}
+
 }  // namespace
 }  // namespace kvtest

@@ -8,6 +8,7 @@ void Constant_Init::Reset() {
   playerPosition = 5;
   noOfCars = 5;
   playerDistanceCrossed = 0;
+  playerProgress = 0;
   cPlayerDistanceCrossed = {};
   gameState = GameState::kNotStarted;
   gamePaused = false;

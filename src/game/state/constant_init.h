@@ -24,6 +24,9 @@ struct Constant_Init {
   static inline int32_t playerPosition = 5;  // the player's place, 1 = leading
   static inline int32_t noOfCars = 5;        // bikes in the race, player included
   static inline float playerDistanceCrossed = 0;                  // world units along the route, over laps
+  // The player's progress now (world units from the line; below zero on the
+  // grid behind it), which may trail the furthest progress above.
+  static inline float playerProgress = 0;
   static inline std::array<float, 4> cPlayerDistanceCrossed{};   // the same per computer rider 0..3
   static inline int32_t gameState = GameState::kNotStarted;
   static inline bool gamePaused = false;

@@ -11,10 +11,21 @@
 namespace kelvane {
 
 int RankPlayer(int base, int slots) {
+  const auto& riders = Constant_Init::cPlayerDistanceCrossed;
+  if (Constant_Init::playerDistanceCrossed <= 0) {
+    // The furthest progress starts at the line, so until the player has
+    // passed it the grid decides: the progress now (below zero behind the
+    // line, as the riders' own figures are) against the riders in the race.
+    const int inRace = std::clamp(Constant_Init::noOfCars - 1, 0, static_cast<int>(riders.size()));
+    int place = 1;
+    for (int i = 0; i < inRace; ++i)
+      if (riders[static_cast<size_t>(i)] >= Constant_Init::playerProgress) ++place;
+    return place;
+  }
   int place = base;
-  const int n = std::min<int>(slots, static_cast<int>(Constant_Init::cPlayerDistanceCrossed.size()));
+  const int n = std::min<int>(slots, static_cast<int>(riders.size()));
   for (int i = 0; i < n; ++i)
-    if (Constant_Init::cPlayerDistanceCrossed[i] < Constant_Init::playerDistanceCrossed) --place;
+    if (riders[static_cast<size_t>(i)] < Constant_Init::playerDistanceCrossed) --place;
   return place;
 }
 

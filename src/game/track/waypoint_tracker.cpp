@@ -60,7 +60,7 @@ kv::Routine WaypointProgressTracker::AfterStart() {
 
 void WaypointProgressTracker::Publish() {
   if (carIndex == -1) {
-    Constant_Init::playerDistanceCrossed = progressDistance;
+    Constant_Init::playerDistanceCrossed = Constant_Init::playerProgress = progressDistance;
   } else if (carIndex >= 0 && carIndex < static_cast<int>(Constant_Init::cPlayerDistanceCrossed.size())) {
     Constant_Init::cPlayerDistanceCrossed[static_cast<size_t>(carIndex)] = progressDistance;
   }
@@ -122,6 +122,7 @@ void WaypointProgressTracker::Update() {
   } else {
     progressDistance -= glm::length(d) * 0.5f;
   }
+  if (carIndex == -1) Constant_Init::playerProgress = progressDistance;
   // 7. Forward-only progress along the target's route.
   const kv::Vec3 d2 = progressPoint2.position - here;
   if (glm::dot(d2, progressPoint2.direction) < 0) playerProgDist2 += glm::length(d2) * 0.5f;
