@@ -248,13 +248,16 @@ layout(location = 3) in vec4 aShape;   // half size, corner radius, border width
 layout(location = 4) in vec4 aShape2;  // softness, mode, local position from the centre
 layout(location = 5) in vec4 aBorder;
 uniform vec2 uScreen;
-out vec4 vColor;
+// Everything but positions is the same at a quad's four corners: flat
+// varyings cost no interpolation.
+flat out vec4 vColor;
 #if UI_MODE == 0
 out vec2 vUv;
 #elif UI_MODE == 1
-out vec4 vShape;
-out vec4 vShape2;
-out vec4 vBorder;
+flat out vec4 vShape;
+flat out vec2 vShape2;  // softness, mode
+flat out vec4 vBorder;
+out vec2 vLocal;        // position from the centre
 #endif
 void main() {
   vColor = aColor;
@@ -262,22 +265,24 @@ void main() {
   vUv = aUv;
 #elif UI_MODE == 1
   vShape = aShape;
-  vShape2 = aShape2;
+  vShape2 = aShape2.xy;
   vBorder = aBorder;
+  vLocal = aShape2.zw;
 #endif
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* const kUiFragment = R"(
-in vec4 vColor;
+flat in vec4 vColor;
 #if UI_MODE == 0
 in vec2 vUv;
 uniform sampler2D uTexture;
 #elif UI_MODE == 1
-in vec4 vShape;
-in vec4 vShape2;
-in vec4 vBorder;
+flat in vec4 vShape;
+flat in vec2 vShape2;
+flat in vec4 vBorder;
+in vec2 vLocal;
 #endif
 layout(location = 0) out vec4 oColor;
 
@@ -293,7 +298,7 @@ void main() {
   oColor = texture(uTexture, vUv) * vColor;
 #elif UI_MODE == 1
   float r = min(vShape.z, min(vShape.x, vShape.y));
-  float d = RoundBox(vShape2.zw, vShape.xy, r);
+  float d = RoundBox(vLocal, vShape.xy, r);
   float soft = max(vShape2.x, 0.5);
   float inside = 1.0 - smoothstep(-soft, soft, d);
   if (vShape2.y < 1.5) {
