@@ -11,6 +11,7 @@
 #include "game/race/crash_alert.h"
 #include "game/state/constant_init.h"
 #include "game/vehicles/autopilot.h"
+#include "game/vehicles/kit/waypoint_circuit.h"
 #include "platform/core/game_object.h"
 #include "support/game_harness.h"
 #include "support/temp_dir.h"
@@ -21,10 +22,12 @@ using kelvane::Constant_Init;
 using kelvane::GhostRider;
 namespace GameState = kelvane::GameState;
 
-// A short run of level `level`: 2 s along a straight line from `from`.
-inline kelvane::GhostRun StraightRun(int level, kv::Vec3 from = kv::Vec3(0, 0.5f, 0)) {
+// A short run of level `level` on a route `lapLength` long: 2 s along a
+// straight line from `from`.
+inline kelvane::GhostRun StraightRun(int level, float lapLength, kv::Vec3 from = kv::Vec3(0, 0.5f, 0)) {
   kelvane::GhostRun run;
   run.level = level;
+  run.lapLength = lapLength;
   run.raceTime = 200;
   for (int i = 0; i <= 200; ++i) run.poses.push_back({from + kv::Vec3(0, 0, 0.3f * static_cast<float>(i)), {1, 0, 0, 0}});
   return run;
@@ -50,6 +53,12 @@ class GhostRace : public RaceTest {
     ghost = Get<GhostRider>("Ghost");
     ASSERT_NE(ghost, nullptr);
     ASSERT_NE(ghost->rider, nullptr);
+  }
+  // The length of the level's route as built now (the level opened to see it).
+  float RouteLength(int level) {
+    Open(level);
+    const auto* route = world.FindObjectOfType<kelvane::WaypointCircuit>();
+    return route ? route->Length() : 0.0f;
   }
   void ParkRiders() {
     for (int i = 1; i <= 4; ++i)

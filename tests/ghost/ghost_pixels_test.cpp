@@ -50,6 +50,7 @@ TEST_F(GhostPixels, TheGhostIsDrawnSeeThrough) {
   kelvane::GhostRun run;
   run.level = 1;
   run.raceTime = 100;
+  run.lapLength = world.FindObjectOfType<kelvane::WaypointCircuit>()->Length();
   const kelvane::GhostPose at{bike.position() + bike.rotation() * kv::Vec3(-0.9f, 0, 2.2f), bike.rotation()};
   run.poses = {at, at};
   ASSERT_TRUE(kelvane::SaveGhost(dataDir, run));

@@ -120,7 +120,7 @@ TEST_F(GhostRace, AWonRaceRiddenAgainHasItsGhostFollowTheStoredRunToTheCentimetr
 }
 
 TEST_F(GhostRace, TheGhostHasNoBodyNoColliderAndNoPartInTheRace) {
-  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1)));
+  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1, RouteLength(1))));
   Open(1);
   ASSERT_TRUE(ghost->riding());
   kv::GameObject& rider = *ghost->rider;
@@ -132,7 +132,7 @@ TEST_F(GhostRace, TheGhostHasNoBodyNoColliderAndNoPartInTheRace) {
 
 // The setting as stored: never stored and on ride a kept ghost, off does not.
 TEST_F(GhostRace, TheSettingDecidesWhetherTheKeptGhostRides) {
-  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1)));
+  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1, RouteLength(1))));
   for (int stored : {0, keys::kOn, keys::kOff}) {
     SCOPED_TRACE(stored);
     world.store().SetInt(kelvane::kGhostsKey, stored);
@@ -143,7 +143,8 @@ TEST_F(GhostRace, TheSettingDecidesWhetherTheKeptGhostRides) {
 }
 
 TEST_F(GhostRace, AMissingOrBadGhostFileMeansNoGhostAndOneLogLine) {
-  const std::string good = kelvane::EncodeGhostFile(StraightRun(1));
+  const float route = RouteLength(1);
+  const std::string good = kelvane::EncodeGhostFile(StraightRun(1, route));
   std::string flipped = good;
   flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x10);
   std::string newer = good;
@@ -160,7 +161,9 @@ TEST_F(GhostRace, AMissingOrBadGhostFileMeansNoGhostAndOneLogLine) {
       {"cut short", good.substr(0, good.size() / 2), "checksum"},
       {"one byte flipped", flipped, "checksum"},
       {"a newer format", newer, "format 9"},
-      {"another level's run", kelvane::EncodeGhostFile(StraightRun(4)), "level 4"},
+      {"another level's run", kelvane::EncodeGhostFile(StraightRun(4, route)), "level 4"},
+      {"a run on another version of the track", kelvane::EncodeGhostFile(StraightRun(1, route + 5)),
+       "another version of the track"},
   };
   const std::string file = kelvane::GhostPath(dataDir, 1);
   for (const Case& c : cases) {
@@ -183,7 +186,7 @@ TEST_F(GhostRace, AMissingOrBadGhostFileMeansNoGhostAndOneLogLine) {
 // A win slower than the stored best leaves the kept ghost as it was.
 TEST_F(GhostRace, OnlyARunThatBeatsTheStoredBestIsKept) {
   const std::string file = kelvane::GhostPath(dataDir, 1);
-  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1)));
+  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1, RouteLength(1))));
   const std::string before = ReadAll(file);
   world.store().SetInt(keys::BestTime(1), 100);  // a second: no ride beats it
   world.store().SetInt(kelvane::kGhostsKey, keys::kOff);

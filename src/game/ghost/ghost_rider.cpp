@@ -6,6 +6,7 @@
 #include "game/ghost/ghost_files.h"
 #include "game/state/constant_init.h"
 #include "game/state/keys.h"
+#include "game/vehicles/kit/waypoint_circuit.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -22,7 +23,16 @@ void GhostRider::Start() {
   level_ = Constant_Init::LevelSelection;
   kv::Store& store = world().store();
   bestBefore_ = store.GetInt(keys::BestTime(level_), 0);
+  const WaypointCircuit* route = world().FindObjectOfType<WaypointCircuit>();
+  lapLength_ = route ? route->Length() : 0.0f;
   riding_ = rider && GhostsOn(store) && LoadGhost(world().dataDir(), level_, ghost_);
+  if (riding_ && std::abs(ghost_.lapLength - lapLength_) > 0.01f) {
+    // The level's track changed since the run: the ghost would ride through the scenery.
+    kv::Log("ghost: " + GhostPath(world().dataDir(), level_) + ": ridden on another version of the track (route " +
+            std::to_string(ghost_.lapLength) + " m, now " + std::to_string(lapLength_) + " m)");
+    riding_ = false;
+    ghost_ = {};
+  }
   if (rider) rider->SetActive(riding_);
   if (riding_) {
     for (kv::Transform* c : rider->transform().children()) {
@@ -114,6 +124,7 @@ void GhostRider::KeepIfBest() {
   run.level = level_;
   run.laps = Constant_Init::noOfLaps;
   run.raceTime = best;
+  run.lapLength = lapLength_;
   run.poses = run_;
   saved_ = SaveGhost(world().dataDir(), run);
   if (saved_) kv::Log("ghost: level " + std::to_string(level_) + " keeps the run of " + std::to_string(best) + " hundredths");

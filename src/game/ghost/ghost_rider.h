@@ -55,6 +55,7 @@ class GhostRider : public kv::Component {
   void KeepIfBest();
 
   int level_ = 0;
+  float lapLength_ = 0;        // world units: this level's route, as built now
   int32_t bestBefore_ = 0;     // the level's best time when the race began, hundredths (0 none)
   double origin_ = -1;         // game time of the race clock's zero; negative before the go
   bool recording_ = true;      // false once the race is decided

@@ -1,6 +1,7 @@
 #include "game/ghost/ghost_track.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -31,7 +32,7 @@ constexpr int16_t kAbsolute = std::numeric_limits<int16_t>::min();  // marks a p
 constexpr float kMillimetres = 1000.0f;
 constexpr float kRotationScale = 32767.0f;
 constexpr std::string_view kMagic = "kelvane-ghost\n";
-constexpr uint32_t kFormat = 1;
+constexpr uint32_t kFormat = 2;
 // Worst case of one pose: the marker, an absolute position, a rotation.
 constexpr size_t kMaxPoseBytes = 2 + 12 + 8;
 
@@ -184,6 +185,7 @@ std::string EncodeGhostFile(const GhostRun& run) {
   PutU32(out, static_cast<uint32_t>(run.level));
   PutU32(out, static_cast<uint32_t>(run.laps));
   PutU32(out, static_cast<uint32_t>(run.raceTime));
+  PutU32(out, std::bit_cast<uint32_t>(run.lapLength));
   const std::string track = EncodePoseTrack(run.poses);
   PutU32(out, static_cast<uint32_t>(track.size()));
   out += track;
@@ -199,7 +201,7 @@ bool DecodeGhostFile(std::string_view bytes, const std::string& file, GhostRun& 
     return false;
   };
   if (bytes.substr(0, kMagic.size()) != kMagic) return fail("not a ghost file");
-  if (bytes.size() < kMagic.size() + 24) return fail("cut short");
+  if (bytes.size() < kMagic.size() + 28) return fail("cut short");
   uint32_t sum = 0;
   Reader tail{bytes.substr(bytes.size() - 4)};
   tail.U32(sum);
@@ -212,8 +214,12 @@ bool DecodeGhostFile(std::string_view bytes, const std::string& file, GhostRun& 
   r.I32(run.level);
   r.I32(run.laps);
   r.I32(run.raceTime);
+  uint32_t lap = 0;
+  r.U32(lap);
+  run.lapLength = std::bit_cast<float>(lap);
   r.U32(trackSize);
-  if (run.level < 1 || run.laps < 1 || run.raceTime < 1) return fail("its level, laps or race time is out of range");
+  if (run.level < 1 || run.laps < 1 || run.raceTime < 1 || !std::isfinite(run.lapLength) || run.lapLength < 0)
+    return fail("its level, laps, race time or route length is out of range");
   if (trackSize != r.rest.size()) return fail("its pose track's size does not match the file");
   std::string why;
   std::vector<GhostPose> poses;

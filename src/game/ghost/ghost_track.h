@@ -22,6 +22,7 @@ struct GhostRun {
   int32_t level = 0;             // the level raced (1-based)
   int32_t laps = 1;              // laps of that race
   int32_t raceTime = 0;          // hundredths of a second: the race time stored as the level's best
+  float lapLength = 0;           // world units: the route's length the run was ridden on (tells the track's version)
   std::vector<GhostPose> poses;  // one per fixed step of 0.01 s, poses[0] at the go
 
   // Seconds of race clock the run covers.
@@ -43,7 +44,7 @@ std::string EncodePoseTrack(const std::vector<GhostPose>& poses);
 // not one at all.
 bool DecodePoseTrack(std::string_view bytes, std::vector<GhostPose>& poses, std::string& error);
 
-// A whole ghost file: a header (format, level, laps, race time), the pose
+// A whole ghost file: a header (format, level, laps, race time, route length), the pose
 // track and a checksum over both.
 std::string EncodeGhostFile(const GhostRun& run);
 // False with a one-line `error` naming `file` on anything but a sound
