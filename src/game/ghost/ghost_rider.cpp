@@ -33,6 +33,7 @@ void GhostRider::Start() {
     riding_ = false;
     ghost_ = {};
   }
+  if (riding_) kv::Log("ghost: level " + std::to_string(level_) + " rides the run of " + std::to_string(ghost_.raceTime) + " hundredths");
   if (rider) rider->SetActive(riding_);
   if (riding_) {
     for (kv::Transform* c : rider->transform().children()) {
