@@ -66,8 +66,9 @@ void BM_RenderedRaceFrame(benchmark::State& state) {
   state.counters["meshes_visible"] = stats.meshesVisible;
   state.counters["meshes_submitted"] = stats.meshesSubmitted;
 }
-// Arg: the level (25: the alpine pass, the heaviest track, 5,360 props).
-BENCHMARK(BM_RenderedRaceFrame)->Arg(1)->Arg(5)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(600);
+// Arg: the level (19: the cliff road, the heaviest to draw, 4,947 props; 25: the alpine pass,
+// the longest track).
+BENCHMARK(BM_RenderedRaceFrame)->Arg(1)->Arg(5)->Arg(19)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 }  // namespace
 

@@ -303,6 +303,60 @@ TEST_F(GlScene, ALongGroundDrawsOnlyTheSectionsInViewAndLeavesNoHoles) {
   R().DestroyMesh(mesh);
 }
 
+// A row of boxes every 8 m along z, one piece each.
+MeshData BoxRow(float length, const Vec3& size, const Color& color) {
+  MeshData row;
+  for (float z = 4; z < length; z += 8) {
+    row.pieces.push_back({static_cast<uint32_t>(row.indices.size()), Vec3(0, 0, z)});
+    row.Append(primitives::Box(size), At({0, 0.5f, z}));
+  }
+  row.SetColor(color);
+  return row;
+}
+
+TEST_F(GlScene, LevelsOfDetailTakeOverAtTheirDistanceAndOnlyOneIsDrawn) {
+  const MaterialId plain = R().CreateMaterial(Unlit({1, 1, 1, 1}));
+  MeshData box = primitives::Box({1, 1, 1}), wideBox = primitives::Box({1.4f, 1, 1.4f});
+  box.SetColor(kRed);
+  wideBox.SetColor(kGreen);
+  struct Case {
+    const char* what;
+    MeshData near, far;  // red, and green a little wider
+    Vec3 target;         // the box looked at
+    float offset;        // metres the camera's distance reads less than the camera's x
+  };
+  const Case cases[] = {{"a whole mesh, by its box", box, wideBox, {0, 0.5f, 0}, 0.5f},
+                        {"a row sectioned by pieces, by its squares", BoxRow(400, {1, 1, 1}, kRed),
+                         BoxRow(400, {1.4f, 1, 1.4f}, kGreen), {0, 0.5f, 100}, 0.0f}};
+  for (const Case& c : cases) {
+    const MeshId near = R().CreateMesh(c.near), far = R().CreateMesh(c.far);
+    ASSERT_TRUE(R().SetMeshLod(near, far, 100.0f)) << c.what;
+    EXPECT_FALSE(R().SetMeshLod(far, near, 50.0f)) << c.what << ": a loop";
+    for (const float x : {40.0f, 95.0f, 105.0f, 250.0f}) {
+      Camera cam = BlackBackground();
+      cam.position = c.target - Vec3(x, 0, 0);  // on the side, looking along +x at the target
+      cam.rotation = math::FromEuler({0, 90, 0});
+      cam.fieldOfView = 3;
+      cam.farClip = 1000;
+      const Image img = Frame([&](Renderer& r) {
+        r.AddCamera(cam);
+        r.DrawMesh(near, Mat4(1.0f), plain);
+      });
+      const bool nearLevel = x - c.offset < 100.0f;
+      const glm::ivec2 centre = PixelOf(cam, S(), c.target);
+      const Color seen = img.At(centre.x, centre.y);
+      EXPECT_TRUE(Near(seen, nearLevel ? kRed : kGreen)) << c.what << " from " << x << " m: " << Str(seen);
+      // Beside the red box, where only the wider green one reaches: nothing.
+      const glm::ivec2 side = PixelOf(cam, S(), c.target + Vec3(0, 0, 0.62f));
+      if (nearLevel) {
+        EXPECT_TRUE(Near(img.At(side.x, side.y), kBlack)) << c.what << " from " << x << " m: both drawn";
+      }
+    }
+    R().DestroyMesh(near);
+    R().DestroyMesh(far);
+  }
+}
+
 TEST(GlDialects, Essl300ShadersRenderTheSame) {
   DeviceSettings s;
   s.width = 160;

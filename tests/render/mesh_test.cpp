@@ -183,6 +183,30 @@ TEST(MeshSections, ALongMeshSplitsIntoSquaresEachTriangleOnceWithinItsSlot) {
   EXPECT_EQ(next, after.indices.size());
 }
 
+TEST(MeshSections, APieceStaysWholeInTheSquareItStandsIn) {
+  // Boxes 3 m wide standing every 10 m along x, so some straddle a square's edge.
+  MeshData m;
+  for (float x = 1; x < 300; x += 10) {
+    m.pieces.push_back({static_cast<uint32_t>(m.indices.size()), Vec3(x, 0, 0)});
+    m.Append(primitives::Box({3, 1, 1}), glm::translate(Mat4(1.0f), Vec3(x, 0, 0)));
+  }
+  const MeshData before = m;
+  const std::vector<MeshSection> sections = SplitIntoSections(m, 64, 0);
+  ASSERT_EQ(sections.size(), 5u);
+  EXPECT_TRUE(m.pieces.empty() && m.Valid());
+  EXPECT_EQ(Triangles(before, 0, static_cast<uint32_t>(before.indices.size())),
+            Triangles(m, 0, static_cast<uint32_t>(m.indices.size())));
+  for (const MeshSection& s : sections) {
+    EXPECT_EQ(s.cellZ, 0);
+    for (uint32_t i = s.indexStart; i < s.indexStart + s.indexCount; ++i) {
+      // The box around a vertex: its centre is on the 10 m grid, 1.5 m either side.
+      const float x = m.positions[m.indices[i]].x;
+      const float centre = 1 + 10 * std::round((x - 1) / 10);
+      EXPECT_EQ(static_cast<int>(std::floor(centre / 64)), s.cellX) << "a vertex at x = " << x;
+    }
+  }
+}
+
 TEST(MeshSections, SmallOrFewTriangleMeshesStayWhole) {
   for (const auto& [mesh, minTriangles] : {std::pair{Strip(100), size_t{16}}, std::pair{Strip(300), size_t{100000}},
                                            std::pair{primitives::Box({1, 1, 1}), size_t{1}}}) {

@@ -33,6 +33,10 @@ bool MeshData::Valid() const {
     if (s.indexCount % 3 != 0) return false;
     if (static_cast<size_t>(s.indexStart) + s.indexCount > indices.size()) return false;
   }
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].indexStart % 3 != 0 || pieces[i].indexStart >= indices.size()) return false;
+    if (i > 0 && pieces[i].indexStart < pieces[i - 1].indexStart) return false;
+  }
   return true;
 }
 
@@ -56,6 +60,7 @@ void MeshData::ComputeNormals() {
 void MeshData::MakeFlatShaded() {
   MeshData flat;
   flat.subMeshes = subMeshes;
+  flat.pieces = pieces;
   const size_t count = indices.size() - indices.size() % 3;
   flat.positions.reserve(count);
   flat.normals.reserve(count);

@@ -19,6 +19,13 @@ struct SubMesh {
   uint32_t indexCount = 0;  // number of indices (a multiple of 3)
 };
 
+// A run of indices that makes one placed piece (a tree, a rock, a stand)
+// and the point it stands on.
+struct MeshPiece {
+  uint32_t indexStart = 0;  // first index of the piece; it runs to the next piece's start
+  Vec3 anchor{0.0f};        // metres, local space
+};
+
 struct MeshData {
   std::vector<Vec3> positions;     // metres, local space
   std::vector<Vec3> normals;       // unit; empty = computed smooth on upload
@@ -26,13 +33,18 @@ struct MeshData {
   std::vector<Color> colors;       // vertex colours; empty = white
   std::vector<uint32_t> indices;   // triangles
   std::vector<SubMesh> subMeshes;  // material slots; empty = one slot over all indices
+  // Optional, by ascending indexStart: a large mesh is cut into sections by
+  // where each piece stands rather than triangle by triangle, so a piece is
+  // never split, and two meshes of the same pieces (levels of detail) get
+  // the same sections.
+  std::vector<MeshPiece> pieces;
 
   size_t VertexCount() const { return positions.size(); }
   size_t TriangleCount() const { return indices.size() / 3; }
   // Number of material slots (at least 1 when there are indices).
   size_t SlotCount() const;
   Aabb Bounds() const;
-  // True when sizes agree, indices are in range and sub-meshes fit.
+  // True when sizes agree, indices are in range, sub-meshes and pieces fit.
   bool Valid() const;
 
   // Smooth normals: area-weighted average of the faces around each vertex.
@@ -42,7 +54,8 @@ struct MeshData {
   void MakeFlatShaded();
   // Paints every vertex (fills the colour array).
   void SetColor(const Color& c);
-  // Appends `other` moved by `transform` (its own slots merge into one):
+  // Appends `other` moved by `transform` (its own slots merge into one, its
+  // pieces are not carried over):
   // as a new material slot when `newSlot`, else into the last slot.
   // Normals are computed for whichever side lacks them.
   void Append(const MeshData& other, const Mat4& transform = Mat4(1.0f), bool newSlot = false);

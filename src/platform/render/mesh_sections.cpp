@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -31,9 +32,18 @@ std::vector<MeshSection> SplitIntoSections(MeshData& mesh, float size, size_t mi
   for (uint32_t slot = 0; slot < slots.size(); ++slot) {
     const SubMesh& sub = slots[slot];
     cells.clear();
+    // The piece that holds triangle t: the last piece starting at or before it.
+    auto piece = std::upper_bound(mesh.pieces.begin(), mesh.pieces.end(), sub.indexStart,
+                                  [](uint32_t t, const MeshPiece& p) { return t < p.indexStart; });
     for (uint32_t t = sub.indexStart; t + 2 < sub.indexStart + sub.indexCount; t += 3) {
-      const Vec3 c = (mesh.positions[mesh.indices[t]] + mesh.positions[mesh.indices[t + 1]] +
-                      mesh.positions[mesh.indices[t + 2]]) / 3.0f;
+      while (piece != mesh.pieces.end() && piece->indexStart <= t) ++piece;
+      Vec3 c;
+      if (piece != mesh.pieces.begin()) {
+        c = std::prev(piece)->anchor;
+      } else {
+        c = (mesh.positions[mesh.indices[t]] + mesh.positions[mesh.indices[t + 1]] +
+             mesh.positions[mesh.indices[t + 2]]) / 3.0f;
+      }
       cells.push_back({{static_cast<int>(std::floor(c.x / size)), static_cast<int>(std::floor(c.z / size))}, t});
     }
     std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -41,6 +51,8 @@ std::vector<MeshSection> SplitIntoSections(MeshData& mesh, float size, size_t mi
     for (size_t i = 0; i < cells.size();) {
       MeshSection s;
       s.slot = slot;
+      s.cellX = cells[i].first.first;
+      s.cellZ = cells[i].first.second;
       s.indexStart = static_cast<uint32_t>(out.indices.size());
       s.bounds = Aabb{Vec3(std::numeric_limits<float>::max()), Vec3(std::numeric_limits<float>::lowest())};
       const auto id = static_cast<uint32_t>(sections.size());

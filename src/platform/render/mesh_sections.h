@@ -17,6 +17,7 @@ struct MeshSection {
   uint32_t indexStart = 0;  // first index of the run
   uint32_t indexCount = 0;  // a multiple of 3
   Aabb bounds;              // local space
+  int cellX = 0, cellZ = 0;  // the square: x in [cellX, cellX + 1) * size, likewise z
 };
 
 // Metres per side of a section, and the fewest triangles worth splitting.
@@ -25,7 +26,8 @@ inline constexpr size_t kSectionMinTriangles = 256;
 
 // Reorders `mesh` section by section (within each slot, whose index run
 // stays whole) and returns the sections; a triangle goes to the square its
-// centre lies in. Returns no sections, and leaves the mesh alone, when the
+// centre lies in, or the square its piece stands in when the mesh has
+// pieces (see MeshData::pieces; they are dropped from the result). Returns no sections, and leaves the mesh alone, when the
 // mesh spans less than two squares or has fewer than `minTriangles`.
 std::vector<MeshSection> SplitIntoSections(MeshData& mesh, float size = kSectionSize,
                                            size_t minTriangles = kSectionMinTriangles);

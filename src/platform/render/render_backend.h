@@ -8,6 +8,7 @@ inline constexpr uint32_t kBlobMeshId = 0;
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,12 @@ struct MeshDraw {
   bool castShadows = true;
   bool mirrored = false;  // negative determinant: winding flips
   std::shared_ptr<const std::vector<MeshSection>> sections;  // set for a mesh culled section by section
+  // Level of detail: drawn where the camera is lodMin <= distance < lodMax
+  // metres away, measured per section's square when lodByCell, else to lodBox.
+  float lodMin = 0;
+  float lodMax = std::numeric_limits<float>::infinity();
+  bool lodByCell = false;
+  Aabb lodBox;  // world space
 };
 
 // A section of a sectioned mesh draw that a camera sees.

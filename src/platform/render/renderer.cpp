@@ -85,7 +85,8 @@ bool Renderer::State::UploadMesh(MeshId id, const MeshData& data, bool creating)
   // Large meshes (a road, a terrain, a wood) are split into sections the
   // cameras cull and order one by one (not worth it where nothing is drawn).
   const Aabb bounds = data.Bounds();
-  const bool large = settings.backend == Backend::Gl && data.TriangleCount() >= kSectionMinTriangles &&
+  const bool large = settings.backend == Backend::Gl &&
+                     (data.TriangleCount() >= kSectionMinTriangles || !data.pieces.empty()) &&
                      std::max(bounds.max.x - bounds.min.x, bounds.max.z - bounds.min.z) >= 2 * kSectionSize;
   if (data.normals.empty() || large) {
     copy = data;
@@ -94,14 +95,38 @@ bool Renderer::State::UploadMesh(MeshId id, const MeshData& data, bool creating)
   }
   std::shared_ptr<const std::vector<MeshSection>> sections;
   if (large) {
-    std::vector<MeshSection> split = SplitIntoSections(copy);
+    // A mesh of pieces is sectioned whatever its size, so that its levels
+    // of detail are cut the same way.
+    std::vector<MeshSection> split = SplitIntoSections(copy, kSectionSize, data.pieces.empty() ? kSectionMinTriangles : 0);
     if (split.size() > 1) sections = std::make_shared<const std::vector<MeshSection>>(std::move(split));
   }
   if (!backend->UploadMesh(id.value, *upload)) {
     if (creating) backend->DestroyMesh(id.value);
     return false;
   }
-  meshes[id.value] = MeshInfo{bounds, static_cast<int>(data.SlotCount()), std::move(sections)};
+  MeshInfo& info = meshes[id.value];
+  info.bounds = bounds;
+  info.slots = static_cast<int>(data.SlotCount());
+  info.sections = std::move(sections);
+  return true;
+}
+
+bool Renderer::SetMeshLod(MeshId mesh, MeshId far, float distance) {
+  auto it = state_->meshes.find(mesh.value);
+  if (it == state_->meshes.end()) return false;
+  if (!far || distance <= 0.0f) {
+    it->second.lod = MeshId{};
+    it->second.lodDistance = 0;
+    return true;
+  }
+  for (MeshId m = far; m;) {
+    if (m == mesh) return false;  // a loop
+    auto next = state_->meshes.find(m.value);
+    if (next == state_->meshes.end()) return false;
+    m = next->second.lod;
+  }
+  it->second.lod = far;
+  it->second.lodDistance = distance;
   return true;
 }
 

@@ -86,6 +86,15 @@ class Renderer {
   MeshId CreateMesh(const MeshData& data);             // {} when the data is invalid
   bool UpdateMesh(MeshId mesh, const MeshData& data);  // replaces geometry (slots may change)
   void DestroyMesh(MeshId mesh);
+  // Levels of detail: from `distance` metres away from the camera on, `far`
+  // is drawn in the place of `mesh`, with the same transform and materials
+  // (and `far`'s own level of detail further out). Two sectioned meshes of
+  // the same pieces switch section by section, by the distance to each
+  // section's square of ground; otherwise the whole mesh switches, by the
+  // distance to `mesh`'s box. Only `mesh` casts shadows. A `far` of {} or a
+  // distance <= 0 removes the level. False when either mesh is unknown or
+  // the chain would loop.
+  bool SetMeshLod(MeshId mesh, MeshId far, float distance);
   Aabb MeshBounds(MeshId mesh) const;  // local space
   int MeshSlotCount(MeshId mesh) const;
 

@@ -2,6 +2,7 @@
 // per-camera culling and the shadow box before the backend draws.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
@@ -37,6 +38,25 @@ void Renderer::DrawMesh(MeshId mesh, const Mat4& transform, std::span<const Mate
   d.mirrored = glm::determinant(glm::mat3(transform)) < 0.0f;
   d.sections = it->second.sections;
   f.materialSlots.insert(f.materialSlots.end(), materials.begin(), materials.end());
+  // Each level of detail is a draw of its own over its band of distances;
+  // the camera's culling keeps the one in range.
+  const Aabb lodBox = d.worldBounds;
+  for (const MeshInfo* info = &it->second; info->lod;) {
+    auto next = state_->meshes.find(info->lod.value);
+    if (next == state_->meshes.end()) break;
+    const bool byCell = d.sections && next->second.sections;
+    d.lodMax = std::max(info->lodDistance, d.lodMin);
+    d.lodByCell = byCell;
+    d.lodBox = lodBox;
+    f.meshes.push_back(d);
+    d.mesh = info->lod;
+    d.worldBounds = next->second.bounds.Transformed(transform);
+    d.sections = byCell ? next->second.sections : nullptr;
+    d.lodMin = d.lodMax;
+    d.lodMax = std::numeric_limits<float>::infinity();
+    d.castShadows = false;
+    info = &next->second;
+  }
   f.meshes.push_back(d);
 }
 
@@ -134,11 +154,28 @@ void CullCameras(FrameData& f, Size target) {
     for (uint32_t i = 0; i < f.meshes.size(); ++i) {
       const MeshDraw& d = f.meshes[i];
       if (!(d.layer & v.camera.cullingMask) || !v.frustum.Intersects(d.worldBounds)) continue;
+      const bool lod = d.lodMin > 0.0f || d.lodMax < std::numeric_limits<float>::infinity();
+      if (lod && !d.lodByCell) {
+        const float distance = glm::length(glm::clamp(v.camera.position, d.lodBox.min, d.lodBox.max) - v.camera.position);
+        if (distance < d.lodMin || distance >= d.lodMax) continue;
+      }
       const auto first = static_cast<uint32_t>(v.visibleSections.size());
       if (d.sections) {
         const bool moved = d.transform != Mat4(1.0f);
+        const bool byCell = lod && d.lodByCell;
+        // The camera over the mesh's ground plane, for the squares' distances.
+        const Vec3 local = moved && byCell ? Vec3(glm::inverse(d.transform) * Vec4(v.camera.position, 1.0f))
+                                           : v.camera.position;
         for (uint32_t s = 0; s < d.sections->size(); ++s) {
-          const Aabb box = moved ? (*d.sections)[s].bounds.Transformed(d.transform) : (*d.sections)[s].bounds;
+          const MeshSection& sec = (*d.sections)[s];
+          if (byCell) {
+            const float sx = static_cast<float>(sec.cellX) * kSectionSize, sz = static_cast<float>(sec.cellZ) * kSectionSize;
+            const float dx = std::max({sx - local.x, 0.0f, local.x - sx - kSectionSize});
+            const float dz = std::max({sz - local.z, 0.0f, local.z - sz - kSectionSize});
+            const float distance = std::sqrt(dx * dx + dz * dz);
+            if (distance < d.lodMin || distance >= d.lodMax) continue;
+          }
+          const Aabb box = moved ? sec.bounds.Transformed(d.transform) : sec.bounds;
           if (!v.frustum.Intersects(box)) continue;
           const Vec3 nearest = glm::clamp(v.camera.position, box.min, box.max);
           v.visibleSections.push_back({s, glm::length(nearest - v.camera.position)});
@@ -195,7 +232,7 @@ void PlaceShadow(FrameData& f, ShadowTechnique technique) {
   const Frustum box(f.shadow.viewProjection);
   for (uint32_t i = 0; i < f.meshes.size(); ++i) {
     const MeshDraw& d = f.meshes[i];
-    if (CastsAnything(f, d) && box.Intersects(d.worldBounds)) f.shadow.casters.push_back(i);
+    if (d.lodMin <= 0.0f && CastsAnything(f, d) && box.Intersects(d.worldBounds)) f.shadow.casters.push_back(i);
   }
 }
 

@@ -15,6 +15,8 @@ struct MeshInfo {
   Aabb bounds;
   int slots = 1;
   std::shared_ptr<const std::vector<MeshSection>> sections;  // null for a mesh drawn whole
+  MeshId lod;              // drawn instead from lodDistance on (see Renderer::SetMeshLod)
+  float lodDistance = 0;   // metres
 };
 
 struct Renderer::State {

@@ -26,45 +26,83 @@ float SmoothStep(float e0, float e1, float x) {
   return t * t * (3 - 2 * t);
 }
 
-// The merged meshes by kind and tile. Pieces stamped many times are queued
-// and written once every chunk's size is known (one allocation per chunk).
+// Metres from the camera where each kind's chunks go over to their far
+// meshes: trees and rocks where a face is a handful of pixels, the stands'
+// crowd and the fences' posts sooner (thin, and near the road).
+constexpr float kFarFrom[] = {110.0f, 90.0f, 70.0f, 70.0f};
+
+// The merged meshes by kind and tile, each in two levels of detail. Pieces
+// stamped many times are queued and written once every chunk's size is
+// known (one allocation per chunk).
 class ChunkSet {
  public:
   ChunkSet(float tile, bool visuals) : tile_(tile), visuals_(visuals) {}
-  MeshBuilder& At(ChunkKind kind, const Vec3& p) { return EntryAt(kind, p).builder; }
-  void Stamp(ChunkKind kind, const MeshData& piece, const kv::Mat4& m, const Color& tint) {
-    EntryAt(kind, Vec3(m[3])).stamps.push_back({&piece, m, tint});
+  struct Builders {
+    MeshBuilder& near;
+    MeshBuilder& far;
+  };
+  // The builders of one piece standing at `anchor`, for both levels.
+  Builders Piece(ChunkKind kind, const Vec3& anchor) {
+    Entry& e = EntryAt(kind, anchor);
+    e.mesh.pieces.push_back({static_cast<uint32_t>(e.mesh.indices.size()), anchor});
+    e.far.pieces.push_back({static_cast<uint32_t>(e.far.indices.size()), anchor});
+    return {e.builder, e.farBuilder};
+  }
+  void Stamp(ChunkKind kind, const MeshData& piece, const MeshData& far, const kv::Mat4& m, const Color& tint) {
+    EntryAt(kind, Vec3(m[3])).stamps.push_back({&piece, &far, m, tint});
   }
   void Move(std::vector<SceneryChunk>& out) {
     std::array<int, 4> counts{};
     for (auto& [key, entry] : meshes_) {
       if (!visuals_ && !entry->stamps.empty()) StandInForStamps(*entry);
-      size_t vertices = 0, indices = 0;
-      for (const Queued& q : entry->stamps) vertices += q.piece->positions.size(), indices += q.piece->indices.size();
-      MeshData& mesh = entry->mesh;
-      mesh.positions.reserve(mesh.positions.size() + vertices);
-      mesh.normals.reserve(mesh.normals.size() + vertices);
-      mesh.colors.reserve(mesh.colors.size() + vertices);
-      mesh.indices.reserve(mesh.indices.size() + indices);
-      for (const Queued& q : entry->stamps) entry->builder.Add(*q.piece, q.m, q.tint);
+      size_t vertices = 0, indices = 0, farVertices = 0, farIndices = 0;
+      for (const Queued& q : entry->stamps) {
+        vertices += q.piece->positions.size(), indices += q.piece->indices.size();
+        farVertices += q.far->positions.size(), farIndices += q.far->indices.size();
+      }
+      Reserve(entry->mesh, vertices, indices);
+      Reserve(entry->far, farVertices, farIndices);
+      for (const Queued& q : entry->stamps) {
+        const Vec3 anchor(q.m[3]);
+        entry->mesh.pieces.push_back({static_cast<uint32_t>(entry->mesh.indices.size()), anchor});
+        entry->builder.Add(*q.piece, q.m, q.tint);
+        entry->far.pieces.push_back({static_cast<uint32_t>(entry->far.indices.size()), anchor});
+        entry->farBuilder.Add(*q.far, q.m, q.tint);
+      }
       const int kind = std::get<0>(key);
-      if (mesh.indices.empty()) continue;
-      out.push_back({std::string(kChunkNames[kind]) + "_" + std::to_string(counts[static_cast<size_t>(kind)]++),
-                     std::move(mesh)});
+      if (entry->mesh.indices.empty()) continue;
+      SceneryChunk chunk{std::string(kChunkNames[kind]) + "_" + std::to_string(counts[static_cast<size_t>(kind)]++),
+                         std::move(entry->mesh), {}, 0};
+      if (visuals_ && !entry->far.indices.empty()) {
+        chunk.far = std::move(entry->far);
+        chunk.farFrom = kFarFrom[kind];
+      } else {
+        chunk.mesh.pieces.clear();  // nothing to keep in step with
+      }
+      out.push_back(std::move(chunk));
     }
   }
 
  private:
   struct Queued {
     const MeshData* piece;
+    const MeshData* far;
     kv::Mat4 m;
     Color tint;
   };
   struct Entry {
     MeshData mesh;
     MeshBuilder builder{mesh};
+    MeshData far;
+    MeshBuilder farBuilder{far};
     std::vector<Queued> stamps;
   };
+  static void Reserve(MeshData& mesh, size_t vertices, size_t indices) {
+    mesh.positions.reserve(mesh.positions.size() + vertices);
+    mesh.normals.reserve(mesh.normals.size() + vertices);
+    mesh.colors.reserve(mesh.colors.size() + vertices);
+    mesh.indices.reserve(mesh.indices.size() + indices);
+  }
   // Nobody draws the pieces: the chunk's mesh gets a box over where they stand.
   void StandInForStamps(Entry& entry) {
     kv::render::Aabb box{Vec3(std::numeric_limits<float>::max()), Vec3(std::numeric_limits<float>::lowest())};
@@ -96,17 +134,26 @@ const Color kCrowd[] = {pal::kOrange, pal::kYellow, pal::kRed,       pal::kBlue,
 const Color kSkin[] = {Shade(pal::kSand, 1.1f), pal::kSand, Shade(pal::kWood, 1.15f), Shade(pal::kWood, 0.75f)};
 
 // A stand of stepped tiers rising away from the road, a crowd on every tier, a roof on posts.
-void AddStand(MeshBuilder& b, const Vec3& frontCentre, const Vec3& along, const Vec3& away, float length,
-              TrackRandom& rng) {
+// `far` gets the same stand with each spectator as two quads facing the road.
+void AddStand(MeshBuilder& b, MeshBuilder& far, const Vec3& frontCentre, const Vec3& along, const Vec3& away,
+              float length, TrackRandom& rng) {
   const Vec3 up = kv::math::kUp;
+  // The frame (tiers, back, posts, roof) is the same in both levels.
+  auto box = [&](const Vec3& c, const Vec3& half, const Color& color) {
+    b.Box(c, along, up, away, half, color);
+    far.Box(c, along, up, away, half, color);
+  };
+  auto front = [&](const Vec3& c, float halfWidth, float halfHeight, const Color& color) {
+    const Vec3 w = along * halfWidth, h = up * halfHeight;
+    far.QuadFacing(c - w - h, c - w + h, c + w + h, c + w - h, -away, color);
+  };
   const int tiers = 3;
   const float step = 1.6f, rise = 0.7f, roofY = 4.6f, depth = step * tiers;
   const Color frame = Shade(pal::kBlue, 0.9f);
   for (int t = 0; t < tiers; ++t) {
     const float topY = rise * static_cast<float>(t + 1);
     const Vec3 c = frontCentre + away * (step * (static_cast<float>(t) + 0.5f)) + up * (0.5f * topY - 0.5f);
-    b.Box(c, along, up, away, {0.5f * length, 0.5f * topY + 0.5f, 0.5f * step},
-          t % 2 ? pal::kLaneWhite : Shade(pal::kBlue, 1.55f));
+    box(c, {0.5f * length, 0.5f * topY + 0.5f, 0.5f * step}, t % 2 ? pal::kLaneWhite : Shade(pal::kBlue, 1.55f));
     for (float x = -0.5f * length + 0.6f; x < 0.5f * length - 0.4f; x += 0.8f) {
       const float roll = rng.Value();
       const Color shirt = kCrowd[rng.Below(9)];
@@ -116,18 +163,19 @@ void AddStand(MeshBuilder& b, const Vec3& frontCentre, const Vec3& along, const 
       const Vec3 seat = frontCentre + along * (x + lean) + away * (step * (static_cast<float>(t) + 0.45f)) + up * topY;
       b.Box(seat + up * 0.3f, along, up, away, {0.27f, 0.3f, 0.2f}, shirt);
       b.Box(seat + up * 0.78f, along, up, away, {0.19f, 0.19f, 0.19f}, skin);
+      front(seat + up * 0.3f - away * 0.2f, 0.27f, 0.3f, shirt);
+      front(seat + up * 0.78f - away * 0.19f, 0.19f, 0.19f, skin);
     }
   }
-  b.Box(frontCentre + away * (depth + 0.15f) + up * (0.5f * roofY - 0.5f), along, up, away,
-        {0.5f * length, 0.5f * roofY + 0.5f, 0.15f}, frame);
+  box(frontCentre + away * (depth + 0.15f) + up * (0.5f * roofY - 0.5f), {0.5f * length, 0.5f * roofY + 0.5f, 0.15f},
+      frame);
   for (float side : {-1.0f, 1.0f})
     for (float a : {0.1f, depth - 0.1f})
-      b.Box(frontCentre + along * (side * 0.5f * length) + away * a + up * (0.5f * roofY), along, up, away,
-            {0.12f, 0.5f * roofY, 0.12f}, pal::kCharcoal);
-  b.Box(frontCentre + away * (0.5f * depth) + up * (roofY + 0.12f), along, up, away,
-        {0.5f * length + 0.5f, 0.12f, 0.5f * depth + 0.7f}, pal::kRed);
-  b.Box(frontCentre - away * 0.55f + up * (roofY - 0.1f), along, up, away, {0.5f * length + 0.5f, 0.3f, 0.06f},
-        pal::kLaneWhite);
+      box(frontCentre + along * (side * 0.5f * length) + away * a + up * (0.5f * roofY), {0.12f, 0.5f * roofY, 0.12f},
+          pal::kCharcoal);
+  box(frontCentre + away * (0.5f * depth) + up * (roofY + 0.12f), {0.5f * length + 0.5f, 0.12f, 0.5f * depth + 0.7f},
+      pal::kRed);
+  box(frontCentre - away * 0.55f + up * (roofY - 0.1f), {0.5f * length + 0.5f, 0.3f, 0.06f}, pal::kLaneWhite);
 }
 
 }  // namespace
@@ -150,7 +198,6 @@ Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain&
 
   // Grandstands along the start straight, both sides, where the road runs straight enough.
   if (density > 0) {
-    MeshBuilder* stands = nullptr;
     const float length = 20.0f, depth = 5.1f;
     for (const auto& [offset, side] : {std::pair{24.0f, -1.0f}, {47.0f, -1.0f}, {30.0f, 1.0f}, {-30.0f, -1.0f}}) {
       const RouteSample s = route.At(data.start + offset);
@@ -168,8 +215,9 @@ Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain&
       }
       if (!ok) continue;
       front.y = ground;
-      if (!stands) stands = &chunks.At(kChunkStands, startPos);
-      AddStand(*stands, front, along, away, length, rng);
+      // All stands in the start's tile: one chunk.
+      const ChunkSet::Builders stand = chunks.Piece(kChunkStands, Vec3(startPos.x, front.y, startPos.z));
+      AddStand(stand.near, stand.far, front, along, away, length, rng);
       for (Vec3 c : corners) place(SceneryKind::kStand, Vec3(c.x, ground, c.z), 0.3f);
     }
   }
@@ -194,21 +242,34 @@ Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain&
         const float span = glm::length(Vec3(q.x - p.x, 0, q.z - p.z));
         if (span < 1.0f || span > 2 * segment) continue;  // folded on the inside of a bend
         if (!ClearOfRoad(index, p.x, p.z, 0.3f, clear) || !ClearOfRoad(index, q.x, q.z, 0.3f, clear)) continue;
-        MeshBuilder& b2 = chunks.At(kChunkFences, p);
+        const ChunkSet::Builders fence = chunks.Piece(kChunkFences, p);
         const Vec3 dir = glm::normalize(q - p), up = kv::math::kUp, across = glm::normalize(glm::cross(up, dir));
-        b2.Box(p + up * 0.5f, across, up, dir, {0.09f, 0.65f, 0.09f}, wood);
+        fence.near.Box(p + up * 0.5f, across, up, dir, {0.09f, 0.65f, 0.09f}, wood);
         for (float y : {0.45f, 0.95f})
-          b2.Box((p + q) * 0.5f + up * y, across, up, dir, {0.05f, 0.07f, 0.5f * glm::length(q - p)}, wood);
+          fence.near.Box((p + q) * 0.5f + up * y, across, up, dir, {0.05f, 0.07f, 0.5f * glm::length(q - p)}, wood);
+        // Far off: the post and the rails as their two sides.
+        auto sides = [&](const Vec3& c, const Vec3& half) {
+          const Vec3 h = up * half.y, l = dir * half.z;
+          for (float s : {-1.0f, 1.0f}) {
+            const Vec3 o = c + across * (s * half.x);
+            fence.far.QuadFacing(o - l - h, o - l + h, o + l + h, o + l - h, across * s, wood);
+          }
+        };
+        sides(p + up * 0.5f, {0.09f, 0.65f, 0.09f});
+        for (float y : {0.45f, 0.95f}) sides((p + q) * 0.5f + up * y, {0.05f, 0.07f, 0.5f * glm::length(q - p)});
         place(SceneryKind::kFence, p, 0.3f);
         place(SceneryKind::kFence, q, 0.3f);
       }
   }
 
   // Trees and bushes on a jittered grid, clumped into woods, denser near the start.
-  std::vector<MeshData> trees;
-  for (int v = 0; v < 4; ++v) trees.push_back(scenery_pieces::Tree(theme.trees, theme, v));
-  const MeshData bush = scenery_pieces::Bush(theme);
-  const MeshData rock = scenery_pieces::Rock(theme);
+  std::vector<MeshData> trees, farTrees;
+  for (int v = 0; v < 4; ++v) {
+    trees.push_back(scenery_pieces::Tree(theme.trees, theme, v));
+    farTrees.push_back(scenery_pieces::TreeFar(theme.trees, theme, v));
+  }
+  const MeshData bush = scenery_pieces::Bush(theme), farBush = scenery_pieces::BushFar(theme);
+  const MeshData rock = scenery_pieces::Rock(theme), farRock = scenery_pieces::RockFar(theme);
   auto scatter = [&](float cell, float chance, bool rocks) {
     const int cx = static_cast<int>((hi.x - lo.x) / cell), cz = static_cast<int>((hi.z - lo.z) / cell);
     for (int j = 0; j < cz; ++j)
@@ -231,12 +292,13 @@ Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain&
         const Vec3 at(x, ground - 0.15f, z);
         const Color tint = Shade(Color{}, 0.9f + 0.18f * pick);
         if (rocks) {
-          chunks.Stamp(kChunkRocks, rock, Pose(at, Vec3(0, yaw, 0), Vec3(scale, scale * (0.6f + 0.4f * pick), scale)),
-                       tint);
+          chunks.Stamp(kChunkRocks, rock, farRock,
+                       Pose(at, Vec3(0, yaw, 0), Vec3(scale, scale * (0.6f + 0.4f * pick), scale)), tint);
           place(SceneryKind::kRock, at, radius);
         } else {
-          const MeshData& shape = isBush ? bush : trees[static_cast<size_t>(pick * 97.0f) % trees.size()];
-          chunks.Stamp(kChunkTrees, shape, Pose(at, Vec3(0, yaw, 0), Vec3(scale)), tint);
+          const size_t variant = static_cast<size_t>(pick * 97.0f) % trees.size();
+          chunks.Stamp(kChunkTrees, isBush ? bush : trees[variant], isBush ? farBush : farTrees[variant],
+                       Pose(at, Vec3(0, yaw, 0), Vec3(scale)), tint);
           place(isBush ? SceneryKind::kBush : SceneryKind::kTree, at, radius);
         }
       }

@@ -25,10 +25,13 @@ struct SceneryItem {
   float radius = 0;      // metres the prop reaches from its position in the ground plane
 };
 
-// A merged mesh of one kind over one tile of ground.
+// A merged mesh of one kind over one tile of ground, each prop one of its
+// pieces (see MeshData::pieces), and the same props in less detail.
 struct SceneryChunk {
   std::string name;            // object name, e.g. "Trees_3"
   kv::render::MeshData mesh;   // track space
+  kv::render::MeshData far;    // the same pieces in less detail; empty: none
+  float farFrom = 0;           // metres from the camera where `far` takes over
 };
 
 struct Scenery {
@@ -59,6 +62,10 @@ namespace scenery_pieces {
 kv::render::MeshData Tree(TreeStyle style, const TrackTheme& theme, int variant);
 kv::render::MeshData Bush(const TrackTheme& theme);
 kv::render::MeshData Rock(const TrackTheme& theme);
+// The same in less detail, for the distance.
+kv::render::MeshData TreeFar(TreeStyle style, const TrackTheme& theme, int variant);
+kv::render::MeshData BushFar(const TrackTheme& theme);
+kv::render::MeshData RockFar(const TrackTheme& theme);
 }  // namespace scenery_pieces
 
 }  // namespace kelvane

@@ -1,5 +1,6 @@
 // The scenery's prototype pieces: a few low-poly shapes per theme, each
 // stamped hundreds of times with a pose and a tint.
+#include <algorithm>
 #include <cmath>
 
 #include "game/track/builder/scenery.h"
@@ -72,7 +73,110 @@ MeshData Palm(const TrackTheme& t) {
   return out;
 }
 
+// The same shapes with a third to a sixth of the triangles, for trees far enough
+// away that a face is a few pixels: fewer sides, no caps nobody sees.
+MeshData RoundTreeFar(const TrackTheme& t, int variant) {
+  if (variant % 3 == 2) {
+    return piece::Merge({
+        {piece::Open(piece::Cylinder(0.22f, 2.6f, 3, t.trunk)), Pose({0, 1.3f, 0})},
+        {piece::Sphere(1.3f, 5, 3, t.foliage), Pose({0, 3.6f, 0}, Vec3(0), {1, 1.5f, 1})},
+    });
+  }
+  return piece::Merge({
+      {piece::Open(piece::Cylinder(0.28f, 2.2f, 3, t.trunk)), Pose({0, 1.1f, 0})},
+      {piece::Sphere(1.9f, 5, 3, variant % 2 ? t.foliage : t.foliageAlt), Pose({0, 3.4f, 0})},
+      {piece::Sphere(1.2f, 4, 3, variant % 2 ? t.foliageAlt : t.foliage), Pose({0.9f, 4.3f, 0.3f})},
+  });
+}
+
+MeshData PineFar(const TrackTheme& t, bool snowy) {
+  const kv::Color tip = snowy ? pal::kSnow : t.foliageAlt;
+  return piece::Merge({
+      {piece::Open(piece::Cylinder(0.22f, 1.4f, 3, t.trunk)), Pose({0, 0.7f, 0})},
+      {piece::Open(piece::Cone(1.9f, 2.6f, 5, t.foliage)), Pose({0, 2.4f, 0})},
+      {piece::Open(piece::Cone(1.45f, 2.3f, 5, t.foliage)), Pose({0, 3.7f, 0})},
+      {piece::Open(piece::Cone(0.95f, 1.9f, 5, tip)), Pose({0, 4.9f, 0})},
+  });
+}
+
+MeshData CactusFar(const TrackTheme& t, int variant) {
+  const float h = variant % 2 ? 3.6f : 2.8f;
+  const kv::Color c = t.foliage;
+  return piece::Merge({
+      {piece::Open(piece::Cylinder(0.36f, h, 5, c)), Pose({0, 0.5f * h, 0})},
+      {piece::Sphere(0.36f, 5, 2, c), Pose({0, h, 0})},
+      {piece::Open(piece::Cylinder(0.24f, 0.8f, 3, c)), Pose({0.55f, 1.3f, 0}, Vec3(0, 0, 90))},
+      {piece::Open(piece::Cylinder(0.24f, 1.45f, 3, c)), Pose({0.9f, 2.0f, 0})},
+      {piece::Open(piece::Cylinder(0.22f, 0.6f, 3, c)), Pose({-0.5f, 1.8f, 0}, Vec3(0, 0, 90))},
+      {piece::Open(piece::Cylinder(0.22f, 1.1f, 3, c)), Pose({-0.75f, 2.3f, 0})},
+  });
+}
+
+// Only the faces of a piece that look up or down (a frond's two sides).
+MeshData UpAndDown(const MeshData& d) {
+  MeshData out;
+  MeshBuilder b(out);
+  for (size_t t = 0; t + 2 < d.indices.size(); t += 3) {
+    const Vec3 &a = d.positions[d.indices[t]], &c = d.positions[d.indices[t + 1]], &e = d.positions[d.indices[t + 2]];
+    const Vec3 n = glm::cross(c - a, e - a);
+    if (std::abs(n.y) < 0.99f * glm::length(n)) continue;
+    b.Tri(a, c, e, d.colors.empty() ? kv::Color{} : d.colors[d.indices[t]]);
+  }
+  return out;
+}
+
+MeshData PalmFar(const TrackTheme& t) {
+  MeshData out;
+  MeshBuilder b(out);
+  // The five trunk segments as two, bending the same way.
+  const Vec3 bends[] = {{0, 0, 0}, {0.27f, 3.0f, 0}, {0.9f, 6.0f, 0}};  // the last: where the crown sits
+  for (int i = 0; i < 2; ++i) {
+    const Vec3 from = bends[i], to = bends[i + 1];
+    const float tilt = -glm::degrees(std::atan2(to.x - from.x, to.y - from.y));
+    b.Add(piece::Open(piece::Cylinder(0.28f - 0.07f * static_cast<float>(i), 1.0f, 4,
+                                      i ? t.trunk : Shade(t.trunk, 0.85f))),
+          Pose((from + to) * 0.5f, Vec3(0, 0, tilt), {1, glm::length(to - from), 1}));
+  }
+  const Vec3 p = bends[2];
+  for (int i = 0; i < 7; ++i) {
+    const float yaw = 360.0f * static_cast<float>(i) / 7.0f;
+    b.Add(UpAndDown(piece::Box({0.7f, 0.08f, 2.6f}, i % 2 ? t.foliage : t.foliageAlt)),
+          Pose(p, Vec3(0, yaw, 0)) * Pose({0, -0.35f, 1.2f}, Vec3(25, 0, 0)));
+  }
+  return out;
+}
+
 }  // namespace
+
+MeshData TreeFar(TreeStyle style, const TrackTheme& theme, int variant) {
+  switch (style) {
+    case TreeStyle::kRound: return variant == 3 ? PineFar(theme, false) : RoundTreeFar(theme, variant);
+    case TreeStyle::kPine: return PineFar(theme, false);
+    case TreeStyle::kSnowPine: return PineFar(theme, variant % 2 == 0);
+    case TreeStyle::kCactus: return CactusFar(theme, variant);
+    case TreeStyle::kPalm: return variant == 3 ? RoundTreeFar(theme, 0) : PalmFar(theme);
+  }
+  return RoundTreeFar(theme, variant);
+}
+
+MeshData BushFar(const TrackTheme& theme) {
+  return piece::Merge({
+      {piece::Sphere(0.9f, 5, 3, theme.foliageAlt), Pose({0, 0.45f, 0}, Vec3(0), {1.2f, 0.8f, 1.0f})},
+      {piece::Sphere(0.6f, 4, 2, theme.foliage), Pose({0.6f, 0.35f, 0.2f})},
+  });
+}
+
+MeshData RockFar(const TrackTheme& theme) {
+  MeshData rock = piece::Sphere(1.0f, 4, 3, theme.rock);
+  for (size_t i = 0; i < rock.positions.size(); ++i) {
+    Vec3& p = rock.positions[i];
+    const float n = kv::math::PerlinNoise(p.x * 1.7f + 3.1f, p.z * 1.7f + p.y * 2.3f);
+    p *= 0.75f + 0.5f * n;
+    p.y = std::max(p.y, -0.3f);
+  }
+  rock.MakeFlatShaded();
+  return rock;
+}
 
 MeshData Tree(TreeStyle style, const TrackTheme& theme, int variant) {
   switch (style) {

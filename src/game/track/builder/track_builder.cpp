@@ -97,7 +97,11 @@ void TrackBuilder::MakeObjects(const TrackLayout& layout) {
       r->mesh = "track/" + track + "/" + mesh.name;
       r->castShadows = def.castShadows;
       if (def.glow) r->materials = {kGlowMaterial};
-      if (graphics) r->SetMesh(graphics->RegisterMesh(r->mesh, mesh.data));
+      if (graphics) {
+        r->SetMesh(graphics->RegisterMesh(r->mesh, mesh.data));
+        if (!mesh.far.indices.empty())
+          graphics->renderer().SetMeshLod(r->meshId(), graphics->RegisterMesh(r->mesh + "/far", mesh.far), mesh.farFrom);
+      }
     }
     AddTrackColliders(*o, def, layout);
   }

@@ -36,7 +36,7 @@ class Assembler {
   }
   TrackObjectDef& operator[](int i) { return l_.objects[static_cast<size_t>(i)]; }
   int Mesh(std::string name, kv::render::MeshData data) {
-    l_.meshes.push_back({std::move(name), std::move(data)});
+    l_.meshes.push_back({std::move(name), std::move(data), {}, 0});
     return static_cast<int>(l_.meshes.size()) - 1;
   }
   int Collider(CollisionMesh c) {
@@ -231,6 +231,8 @@ TrackLayout BuildTrackLayout(const kelvane::TrackData& data, const LayoutOptions
   for (SceneryChunk& c : scenery.chunks) {
     const int o = a.Object(c.name, "Untagged", group);
     a[o].mesh = a.Mesh(c.name, std::move(c.mesh));
+    layout.meshes.back().far = std::move(c.far);
+    layout.meshes.back().farFrom = c.farFrom;
   }
   layout.scenery = std::move(scenery.items);
   return layout;

@@ -36,6 +36,8 @@ struct TrackObjectDef {
 struct TrackMesh {
   std::string name;           // unique within the track
   kv::render::MeshData data;  // in its object's local space
+  kv::render::MeshData far;   // the same in less detail, drawn from farFrom metres on; empty: none
+  float farFrom = 0;          // metres from the camera
 };
 
 struct TrackLayout {
