@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/core/log.h"
 #include "platform/render/gl_shaders.h"
@@ -93,13 +94,43 @@ GLuint UploadRgba(GLuint texture, const Image& image, const TextureSettings& set
 
 namespace {
 
+// A vertex as the GPU keeps it: the normal packed into 10 bits a component
+// (plenty for per-vertex lighting), texture coordinates only where a mesh
+// has them: 20 bytes, or 28 with UVs (36 with three floats of normal).
 struct Vertex {
   float position[3];
-  float normal[3];
-  float uv[2];
-  uint32_t color;
+  uint32_t normal;  // GL_INT_2_10_10_10_REV, normalized
+  uint32_t color;   // RGBA8
 };
-static_assert(sizeof(Vertex) == 36);
+static_assert(sizeof(Vertex) == 20);
+struct UvVertex {
+  float position[3];
+  uint32_t normal;
+  uint32_t color;
+  float uv[2];
+};
+static_assert(sizeof(UvVertex) == 28);
+
+uint32_t PackNormal(const Vec3& n) {
+  auto bits = [](float c) {
+    return static_cast<uint32_t>(static_cast<int32_t>(std::lround(std::clamp(c, -1.0f, 1.0f) * 511.0f))) & 0x3FFu;
+  };
+  return bits(n.x) | bits(n.y) << 10 | bits(n.z) << 20;
+}
+
+template <typename V>
+std::vector<V> PackVertices(const MeshData& data) {
+  std::vector<V> vertices(data.positions.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    V& v = vertices[i];
+    const Vec3& p = data.positions[i];
+    v.position[0] = p.x, v.position[1] = p.y, v.position[2] = p.z;
+    v.normal = PackNormal(i < data.normals.size() ? data.normals[i] : Vec3(0, 1, 0));
+    v.color = gl::PackColor(i < data.colors.size() ? data.colors[i] : Color{});
+    if constexpr (std::is_same_v<V, UvVertex>) v.uv[0] = data.uvs[i].x, v.uv[1] = data.uvs[i].y;
+  }
+  return vertices;
+}
 
 Image SoftDotImage(int size) {
   Image img = SolidImage(size, size, Color{1, 1, 1, 0});
@@ -140,33 +171,42 @@ bool GlResources::UploadMesh(uint32_t id, const MeshData& data) {
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
   }
-  std::vector<Vertex> vertices(data.positions.size());
-  for (size_t i = 0; i < vertices.size(); ++i) {
-    Vertex& v = vertices[i];
-    const Vec3& p = data.positions[i];
-    const Vec3 n = i < data.normals.size() ? data.normals[i] : Vec3(0, 1, 0);
-    const Vec2 uv = i < data.uvs.size() ? data.uvs[i] : Vec2(0.0f);
-    v = Vertex{{p.x, p.y, p.z},
-               {n.x, n.y, n.z},
-               {uv.x, uv.y},
-               gl::PackColor(i < data.colors.size() ? data.colors[i] : Color{})};
-  }
+  const bool uvs = data.uvs.size() == data.positions.size();
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-               GL_STATIC_DRAW);
+  if (uvs) {
+    const std::vector<UvVertex> v = PackVertices<UvVertex>(data);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UvVertex)), v.data(), GL_STATIC_DRAW);
+  } else {
+    const std::vector<Vertex> v = PackVertices<Vertex>(data);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+  }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-               data.indices.data(), GL_STATIC_DRAW);
-  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  if (data.positions.size() <= 0xFFFF) {
+    const std::vector<uint16_t> shorts(data.indices.begin(), data.indices.end());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(uint16_t)), shorts.data(),
+                 GL_STATIC_DRAW);
+    m.indexType = GL_UNSIGNED_SHORT;
+    m.indexSize = 2;
+  } else {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    m.indexType = GL_UNSIGNED_INT;
+    m.indexSize = 4;
+  }
+  const auto stride = static_cast<GLsizei>(uvs ? sizeof(UvVertex) : sizeof(Vertex));
   glEnableVertexAttribArray(kAttribPosition);
   glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(kAttribNormal);
-  glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(kAttribUv);
-  glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+  glVertexAttribPointer(kAttribNormal, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride, reinterpret_cast<void*>(12));
   glEnableVertexAttribArray(kAttribColor);
-  glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(32));
+  glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
+  if (uvs) {
+    glEnableVertexAttribArray(kAttribUv);
+    glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
+  } else {
+    glDisableVertexAttribArray(kAttribUv);  // reads the current value, (0, 0)
+  }
   for (GLuint c = 0; c < 4; ++c) {
     glEnableVertexAttribArray(kAttribModel0 + c);
     glVertexAttribDivisor(kAttribModel0 + c, 1);

@@ -14,6 +14,12 @@ struct GlMesh {
   GLuint vbo = 0;
   GLuint ibo = 0;
   std::vector<SubMesh> slots;  // at least one
+  GLenum indexType = GL_UNSIGNED_INT;  // GL_UNSIGNED_SHORT when every vertex number fits
+  uint32_t indexSize = 4;              // bytes per index
+  // Byte offset of index `first` in the index buffer, as the draw calls take it.
+  const void* IndexOffset(uint32_t first) const {
+    return reinterpret_cast<const void*>(static_cast<size_t>(first) * indexSize);
+  }
 };
 
 struct GlTexture {

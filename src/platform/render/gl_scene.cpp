@@ -228,7 +228,7 @@ void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlReso
           if (sec.slot != s) continue;
           if (first) it.distance = seen.distance, first = false;
           rangeCounts_.push_back(static_cast<GLsizei>(sec.indexCount));
-          rangeOffsets_.push_back(reinterpret_cast<const void*>(static_cast<size_t>(sec.indexStart) * sizeof(uint32_t)));
+          rangeOffsets_.push_back(mesh->IndexOffset(sec.indexStart));
         }
         it.rangeCount = static_cast<uint32_t>(rangeCounts_.size()) - it.rangeFirst;
         if (it.rangeCount == 0) continue;  // this slot has nothing in view
@@ -348,16 +348,15 @@ void GlScene::DrawItems(const FrameData& f, const CameraView& v, const GlResourc
     glBindVertexArray(mesh->vao);
     GlResources::BindInstanceMatrices(instanceVbo_, i * sizeof(Mat4));
     if (first.rangeCount > 0) {
-      glMultiDrawElements(GL_TRIANGLES, rangeCounts_.data() + first.rangeFirst, GL_UNSIGNED_INT,
+      glMultiDrawElements(GL_TRIANGLES, rangeCounts_.data() + first.rangeFirst, mesh->indexType,
                           rangeOffsets_.data() + first.rangeFirst, static_cast<GLsizei>(first.rangeCount));
       for (uint32_t r = 0; r < first.rangeCount; ++r) stats.triangles += rangeCounts_[first.rangeFirst + r] / 3;
       stats.drawCalls += static_cast<int>(first.rangeCount);
       continue;
     }
     const SubMesh& sub = mesh->slots[first.slot];
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<size_t>(sub.indexStart) * sizeof(uint32_t)),
-                            static_cast<GLsizei>(j - i));
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), mesh->indexType,
+                            mesh->IndexOffset(sub.indexStart), static_cast<GLsizei>(j - i));
     ++stats.drawCalls;
     stats.triangles += static_cast<int64_t>(sub.indexCount / 3) * static_cast<int64_t>(j - i);
   }

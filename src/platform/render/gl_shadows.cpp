@@ -79,9 +79,8 @@ void GlScene::RenderShadowMap(const FrameData& f, const GlResources& res, FrameS
     const SubMesh& sub = mesh->slots[items_[i].slot];
     glBindVertexArray(mesh->vao);
     GlResources::BindInstanceMatrices(instanceVbo_, i * sizeof(Mat4));
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<size_t>(sub.indexStart) * sizeof(uint32_t)),
-                            static_cast<GLsizei>(j - i));
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), mesh->indexType,
+                            mesh->IndexOffset(sub.indexStart), static_cast<GLsizei>(j - i));
     ++stats.drawCalls;
     stats.triangles += static_cast<int64_t>(sub.indexCount / 3) * static_cast<int64_t>(j - i);
     i = j;
@@ -123,7 +122,8 @@ void GlScene::DrawBlobs(const FrameData& f, const CameraView& v, const GlResourc
   glBindVertexArray(quad->vao);
   GlResources::BindInstanceMatrices(blobVbo_, 0);
   const SubMesh& sub = quad->slots[0];
-  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT, nullptr,
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), quad->indexType,
+                          quad->IndexOffset(sub.indexStart),
                           static_cast<GLsizei>(blobs.size()));
   ++stats.drawCalls;
   stats.triangles += static_cast<int64_t>(blobs.size()) * 2;
