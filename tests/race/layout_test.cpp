@@ -75,7 +75,8 @@ TEST_P(Layout, PanelsAndHudFitTheScreenWithoutOverlap) {
       "Overlay/GameplayInterface/LevelName",
       "Overlay/GameplayInterface/TimeText",      "Overlay/GameplayInterface/PauseButton",
       "Overlay/GameplayInterface/DisTime",       "Overlay/GameplayInterface/DisPosition",
-      "Overlay/GameplayInterface/LookBackButton", "Overlay/GameplayInterface/BrakeButton"};
+      "Overlay/GameplayInterface/LookBackButton", "Overlay/GameplayInterface/BrakeButton",
+      "Overlay/GameplayInterface/LevelNum"};
   auto shown = [this](const std::string& path) {
     kv::RectTransform* r = Rect(path);
     return r && r->gameObject().activeInHierarchy() ? r : nullptr;

@@ -104,7 +104,8 @@ def hud():
                 label("PositionValue", "Pos : 1 / 5", 36, True, stretch=True)]),
         label("TimeText", "", 40, True, pos=(0, -20), size=(480, 56), anchor=(0.5, 1)),
         label("LevelName", "Race", 26, True, "#ffcb2e", pos=(0, -84), size=(420, 34), anchor=(0.5, 1)),
-        label("LevelNum", "Level 1", 56, True, pos=(0, 170), size=(600, 80)),
+        # Under the countdown: the level title drops in above it at the same time.
+        label("LevelNum", "Level 1", 56, True, pos=(0, -175), size=(600, 80)),
         obj("OneTwoThreeGo", rect(pos=(0, -10), size=(220, 220)),
             {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "count_1"}}, active=False),
         label("DisTime", "Time : 00:00:00", 26, True, align=5, pos=(-24, -220), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
