@@ -128,6 +128,13 @@ struct FontLibrary::Impl {
   std::map<int, TTF_Font*> fonts[2];  // by pixel size
   bool warned = false;
   std::unordered_map<uint64_t, GlyphEntry> glyphs;
+  // Texts that grow or shrink visit many sizes: past this many glyphs the
+  // kept ones are let go (at the start of a call, never while one holds them)
+  // and rasterized again when needed.
+  static constexpr size_t kMaxGlyphs = 8192;
+  void Bound() {
+    if (glyphs.size() > kMaxGlyphs) glyphs.clear();
+  }
 
   const GlyphEntry* Glyph(const GlyphKey& key);
 
@@ -285,6 +292,7 @@ bool FontLibrary::Render(std::string_view utf8, float size, bool bold, HAlign al
 }
 
 const GlyphBitmap* FontLibrary::Glyph(const GlyphKey& key) {
+  impl_->Bound();
   const GlyphEntry* e = impl_->Glyph(key);
   return e ? &e->bitmap : nullptr;
 }
@@ -299,6 +307,7 @@ bool FontLibrary::Layout(std::string_view utf8, float size, bool bold, HAlign al
   out.width = static_cast<int>(box.x);
   out.height = static_cast<int>(box.y);
   if (out.width <= 0 || out.height <= 0) return false;
+  impl_->Bound();
   const int skip = TTF_FontLineSkip(font);
   int top = 0;
   struct Pen {
