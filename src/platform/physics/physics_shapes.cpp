@@ -7,6 +7,7 @@
 
 #include "platform/core/log.h"
 #include "platform/physics/bullet_math.h"
+#include "platform/physics/shape_cache.h"
 #include "platform/physics/world_impl.h"
 
 namespace kv::phys {
@@ -28,7 +29,10 @@ bool IsIdentity(const btTransform& t) {
   return t.getOrigin().fuzzyZero() && t.getRotation() == btQuaternion::getIdentity();
 }
 
-bool BuildMesh(BodyRecord& r, const ColliderDesc& c) {
+// Meshes smaller than this build their tree faster than a file is read.
+constexpr size_t kCachedTreeTriangles = 2048;
+
+bool BuildMesh(BodyRecord& r, const ColliderDesc& c, const std::string& cacheDir) {
   const size_t vertexCount = c.meshVertices.size();
   const size_t indexCount = c.meshIndices.size();
   if (vertexCount < 3 || indexCount < 3 || indexCount % 3 != 0) {
@@ -52,7 +56,19 @@ bool BuildMesh(BodyRecord& r, const ColliderDesc& c) {
   r.meshArray = std::make_unique<btTriangleIndexVertexArray>(
       static_cast<int>(indexCount / 3), r.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
       static_cast<int>(vertexCount), r.meshVertices.data(), static_cast<int>(3 * sizeof(float)));
-  r.shapes.push_back(std::make_unique<btBvhTriangleMeshShape>(r.meshArray.get(), true, true));
+  const MeshView view{r.meshVertices.data(), vertexCount, r.meshIndices.data(), indexCount};
+  const bool cache = !cacheDir.empty() && indexCount / 3 >= kCachedTreeTriangles;
+  if (cache) r.cachedTree = LoadCachedTree(cacheDir, view);
+  if (r.cachedTree) {
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(r.meshArray.get(), true, false);
+    shape->setOptimizedBvh(r.cachedTree.get());
+    r.shapes.push_back(std::move(shape));
+  } else {
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(r.meshArray.get(), true, true);
+    if (cache && !StoreCachedTree(cacheDir, view, *shape->getOptimizedBvh()))
+      Log("physics: the mesh tree cannot be kept in " + cacheDir);
+    r.shapes.push_back(std::move(shape));
+  }
   r.colliders.push_back(ColliderRecord{ShapeType::Mesh, btTransform::getIdentity(), 0.0f,
                                        c.friction, c.restitution});
   return true;
@@ -115,7 +131,7 @@ bool World::Impl::BuildColliders(BodyRecord& r, const BodyDesc& desc) {
       Log("physics: mesh colliders need a static or kinematic body");
       return false;
     }
-    return BuildMesh(r, desc.colliders[0]);
+    return BuildMesh(r, desc.colliders[0], settings.shapeCacheDir);
   }
   for (const ColliderDesc& c : desc.colliders) {
     float volume = 0.0f;

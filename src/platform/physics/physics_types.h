@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -155,6 +156,7 @@ struct WorldSettings {
   float sleepLinearSpeed = 0.1f;     // bodies slower than this may sleep, in m/s
   float sleepAngularSpeed = 0.1f;    // and spinning slower than this, in rad/s
   float contactOffset = 0.01f;       // solid pairs closer than this count as touching, in metres
+  std::string shapeCacheDir;         // folder the trees of large mesh colliders are kept in between runs; empty = none
 };
 
 }  // namespace kv::phys

@@ -47,10 +47,11 @@ struct BodyRecord {
   btVector3 localInertia{0, 0, 0};    // diagonal, about the centre of mass, at `mass`
   btVector3 preStepVelocity{0, 0, 0}; // linear velocity when the step began
   std::vector<ColliderRecord> colliders;
-  // Destruction order matters: body, then compound, then shapes, then mesh data.
+  // Destruction order matters: body, then compound, then shapes, then the tree and mesh data.
   std::vector<float> meshVertices;
   std::vector<int> meshIndices;
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::unique_ptr<btOptimizedBvh> cachedTree;  // a mesh's tree read from the shape cache (its shape does not own it)
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::unique_ptr<btCompoundShape> compound;
   btCollisionShape* root = nullptr;  // compound, or the only shape when it sits at the centre of mass

@@ -90,7 +90,10 @@ bool Runner::StartServices() {
     InstallSystemUrlOpener();  // store links open in the browser or store app
   }
   tweens_ = std::make_unique<Tweens>();
-  physics_ = std::make_unique<PhysicsSystem>();
+  phys::WorldSettings physicsSettings;
+  // Built mesh trees are kept in the data folder: a track's second race skips building its tree.
+  if (!options_.dataDir.empty()) physicsSettings.shapeCacheDir = options_.dataDir + "/cache";
+  physics_ = std::make_unique<PhysicsSystem>(physicsSettings);
   graphics_ = std::make_unique<Graphics>(std::move(renderer), options_.contentRoot);
   ui_ = std::make_unique<UiSystem>(*world_, *graphics_);
   settings_ = std::make_unique<Settings>();
