@@ -102,15 +102,14 @@ struct Http::Impl {
   }
 };
 
-Http::Http() : impl_(std::make_unique<Impl>()) {
-  static GlobalInit init;
-  impl_->multi = curl_multi_init();
-}
+// curl and its TLS library start at the first request: a run that makes
+// none (most launches' first seconds, every headless race) never pays for them.
+Http::Http() : impl_(std::make_unique<Impl>()) {}
 
 Http::~Http() {
   for (auto& [id, t] : impl_->live) impl_->Release(*t);
   impl_->live.clear();
-  curl_multi_cleanup(impl_->multi);
+  if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
 uint64_t Http::Send(HttpRequest request, Done done) {
@@ -120,6 +119,10 @@ uint64_t Http::Send(HttpRequest request, Done done) {
     r.error = "not an http or https address";
     impl_->ready.emplace_back(std::move(done), std::move(r));
     return id;
+  }
+  if (!impl_->multi) {
+    static GlobalInit init;
+    impl_->multi = curl_multi_init();
   }
   auto t = std::make_unique<Impl::Transfer>();
   t->id = id;

@@ -46,6 +46,7 @@ void BuildSurface(const Route& route, const kelvane::TrackData& data, const Trac
   const auto& s = route.samples();
   const size_t m = s.size();
   const float ds = route.spacing();
+  if (st.visuals) {
   const std::vector<bool> kerbs = KerbMask(route, st.kerbRadius);
   MeshBuilder b(out.road);
   b.Reserve(m * 40);
@@ -112,6 +113,7 @@ void BuildSurface(const Route& route, const kelvane::TrackData& data, const Trac
     for (float x : {-half, half - side})
       b.Quad(at(front - back, x), at(front, x), at(front, x + side), at(front - back, x + side), theme.line);
   }
+  }
 
   // Collision: one flat strip across road and shoulders, the loop closed onto sample 0.
   CollisionMesh& col = out.roadCollider;
@@ -140,7 +142,7 @@ void BuildWalls(const Route& route, const kelvane::TrackData& data, const TrackT
   const size_t m = s.size();
   const float ds = route.spacing();
   MeshBuilder b(out.walls);
-  b.Reserve(m * 40);
+  if (st.visuals) b.Reserve(m * 40);
   const Vec3 up = kv::math::kUp;
 
   struct Section {
@@ -169,17 +171,19 @@ void BuildWalls(const Route& route, const kelvane::TrackData& data, const TrackT
       const Vec3 inward = -a.right * static_cast<float>(side);
       const int block = static_cast<int>(std::floor(mid / st.wallBlock));
       const Color face = block % 2 ? theme.wallA : theme.wallB;
-      b.QuadFacing(p.innerBottom, p.innerTop, q.innerTop, q.innerBottom, inward, face);
-      b.QuadFacing(p.innerTop, p.outerTop, q.outerTop, q.innerTop, up, theme.wallTop);
-      b.QuadFacing(p.outerBottom, p.outerTop, q.outerTop, q.outerBottom, -inward, Shade(face, 0.85f));
+      if (st.visuals) {
+        b.QuadFacing(p.innerBottom, p.innerTop, q.innerTop, q.innerBottom, inward, face);
+        b.QuadFacing(p.innerTop, p.outerTop, q.outerTop, q.innerTop, up, theme.wallTop);
+        b.QuadFacing(p.outerBottom, p.outerTop, q.outerTop, q.outerBottom, -inward, Shade(face, 0.85f));
+      }
       out.wallCollider.Quad(p.innerBottom, p.innerTop, q.innerTop, q.innerBottom);
       out.wallCollider.Quad(p.innerTop, p.outerTop, q.outerTop, q.innerTop);
       out.wallCollider.Quad(p.outerBottom, p.outerTop, q.outerTop, q.outerBottom);
       // Close the wall's ends beside a gap.
       const float before = route.Wrap(a.distance - 0.5f * ds), after = route.Wrap(c.distance + 0.5f * ds);
-      if (WallGap(data, before, side))
+      if (st.visuals && WallGap(data, before, side))
         b.QuadFacing(p.innerBottom, p.innerTop, p.outerTop, p.outerBottom, -a.forward, face);
-      if (WallGap(data, after, side))
+      if (st.visuals && WallGap(data, after, side))
         b.QuadFacing(q.innerBottom, q.innerTop, q.outerTop, q.outerBottom, c.forward, face);
     }
   }
@@ -210,6 +214,15 @@ RoadMeshes BuildRoad(const Route& route, const kelvane::TrackData& data, const T
   RoadMeshes out;
   BuildSurface(route, data, theme, style, out);
   BuildWalls(route, data, theme, style, out);
+  if (!style.visuals) {
+    auto standIn = [](const CollisionMesh& collider) {
+      kv::render::MeshData points;
+      points.positions = collider.positions;
+      return points.positions.empty() ? kv::render::MeshData{} : piece::StandIn(points.Bounds());
+    };
+    out.road = standIn(out.roadCollider);
+    out.walls = standIn(out.wallCollider);
+  }
   return out;
 }
 

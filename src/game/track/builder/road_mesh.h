@@ -26,6 +26,10 @@ struct RoadStyle {
   float wallBlock = 3.0f;       // metres per coloured block, about
   int chequerRows = 2;          // rows of squares (each one road sample long) in a start or finish line
   int chequerColumns = 10;      // squares across the asphalt
+  // False where nothing is drawn (a headless race): the road and the walls
+  // get stand-in boxes of their colliders' bounds instead of their triangles.
+  // The colliders are the same either way.
+  bool visuals = true;
 };
 
 struct RoadMeshes {

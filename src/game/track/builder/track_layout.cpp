@@ -197,6 +197,7 @@ TrackLayout BuildTrackLayout(const kelvane::TrackData& data, const LayoutOptions
 
   const TrackTheme& theme = ThemeNamed(data.theme);
   Assembler a(layout);
+  layout.road.visuals = options.visuals;
   RoadMeshes road = BuildRoad(*route, data, theme, layout.road);
   const int roadObject = a.Solid("Road", "Ground", -1, std::move(road.road), std::move(road.roadCollider));
   a[roadObject].castShadows = false;
