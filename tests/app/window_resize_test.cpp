@@ -105,7 +105,8 @@ class WindowResize : public ::testing::Test {
     ASSERT_NE(ads, nullptr);
     const kv::render::Size screen = runner->graphics().screenSize();
     const kv::Vec2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
-    if (!FramesUntil([&] { return ads->showing() != nullptr; }, 150)) return;  // not filled: no ad
+    // The pause shows a loaded interstitial at once; none up after a few frames means none was loaded.
+    if (!FramesUntil([&] { return ads->showing() != nullptr; }, 10)) return;
     ASSERT_TRUE(FramesUntil([&] { return ads->CloseButtonRect(size).w > 0; }, 400));
     const kv::render::Rect r = ads->CloseButtonRect(size);
     ClickAt(kv::Vec2(r.x + r.w / 2, r.y + r.h / 2));
