@@ -22,7 +22,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/art/procedural_art.h"
+#include "game/game_assembly.h"
 #include "game/state/game_state.h"
 #include "platform/runtime/runner.h"
 
@@ -41,7 +41,7 @@ void BM_BootToFirstMenuFrame(benchmark::State& state) {
     o.offscreen = true;
     o.seconds = 0.01;  // one frame
     kv::Runner runner(o);
-    runner.onBoot = [](kv::Runner& r) { kelvane::RegisterProceduralArt(r.graphics()); };
+    runner.assembleGame = kelvane::AssembleGame;
     if (runner.Boot() != kv::kExitOk || runner.Run() != kv::kExitOk) {
       state.SkipWithError("the game did not boot");
       break;

@@ -95,14 +95,11 @@ void BM_FramesUnderHostileAnswers(benchmark::State& state) {
       server.Text("getimagefromappid", "\"" + server.base() + "pictures/p.gif\"");
       server.Text("getorientationfromappid", "\"Landscape\"");
       c.setUp(server);
-      RaceWorld race;
       kv::Settings settings;
       kv::net::Http http;
       kv::ads::NullAds ads;
       settings.Set("promotionAndroidBaseUrl", server.base());
-      race.world.AddSubsystem(&settings);
-      race.world.AddSubsystem(&http);
-      race.world.AddSubsystem(&ads);
+      RaceWorld race(nullptr, {.settings = &settings, .http = &http, .ads = &ads});
       race.world.scenes().Load("Essential");
       race.world.scenes().Load("level_1");
       // The level's own start (its first frame builds the track) is not the client's.

@@ -17,6 +17,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/components.h"
 #include "platform/physics/physics_system.h"
+#include "platform/runtime/world_assembly.h"
 #include "scenarios/loop_track.h"
 
 namespace {
@@ -76,7 +77,9 @@ class Race {
  public:
   Race() : track_(BuildTrack()) {
     kv::log::SetStderr(false);
-    world_.AddSubsystem(&physics_);
+    kv::WorldServices services;
+    services.physics = &physics_;
+    kv::AssembleWorld(world_, services);
     AddMesh("Road", track_.roadVertices, track_.roadIndices);
     AddMesh("Walls", track_.wallVertices, track_.wallIndices);
     const size_t n = track_.centre.size();

@@ -3,13 +3,12 @@
 #include "app/campaign.h"
 #include "app/race_stats.h"
 
-#include "game/art/procedural_art.h"
+#include "game/game_assembly.h"
 #include "game/crashes/hit_walls.h"
 #include "game/crashes/respawn_player.h"
 #include "game/race/crash_alert.h"
 #include "game/race/monitor.h"
 #include "game/state/keys.h"
-#include "game/state/progress_merge.h"
 #include "game/localization/language.h"
 #include "platform/content/text_table.h"
 #include "game/vehicles/autopilot.h"
@@ -83,8 +82,8 @@ struct AutoplayWatch {
 int RunGame(kv::RunOptions run, const BootOptions& boot) {
   ResetGameState();
   kv::Runner runner(std::move(run));
+  runner.assembleGame = AssembleGame;
   runner.onBoot = [&](kv::Runner& r) {
-    r.world().store().SetMergeRule(MergeStoredProgress);
     // Every translation is checked now, not when a player first picks it.
     for (int lang = 1; lang < kLanguageCount; ++lang) {
       kv::TextTable table;
@@ -92,7 +91,6 @@ int RunGame(kv::RunOptions run, const BootOptions& boot) {
       if (!LoadLanguageSet(r.world().scenes().contentRoot(), lang, table, &error))
         r.world().ReportContentError("language " + std::string(LanguageCode(lang)) + ": " + error);
     }
-    RegisterProceduralArt(r.graphics());
     if (boot.level) Constant_Init::LevelSelection = *boot.level;
   };
   const int booted = runner.Boot();  // a content error has been logged to stderr

@@ -49,9 +49,9 @@ using kelvane::GameState::kRacing;
 
 class AiRider : public GameTest {
  protected:
+  AiRider() : GameTest(nullptr, {.physics = true}) {}
   void SetUp() override {
     kelvane::MonitorState::levelFinishedPointNum = 8;  // a lap is the whole loop
-    world.AddSubsystem(&physics);
     ASSERT_TRUE(world.scenes().SetContentRoot(std::string(KELVANE_SOURCE_DIR) + "/tests/ai_riders/content"));
     Load("ai_track");
     bike = world.Find("ComputerCar-1");
@@ -62,7 +62,6 @@ class AiRider : public GameTest {
     ASSERT_TRUE(ai && car && circuit);
     Ticks(100);  // 1 s of countdown: settle on the springs
   }
-  ~AiRider() override { world.RemoveSubsystem(&physics); }
 
   void RunFor(double seconds) { Ticks(static_cast<int>(seconds / world.time().fixedDeltaTime + 0.5)); }
   float Progress() const { return Constant_Init::cPlayerDistanceCrossed[0]; }
@@ -83,7 +82,6 @@ class AiRider : public GameTest {
     return t;
   }
 
-  kv::PhysicsSystem physics;
   kv::GameObject* bike = nullptr;
   CarAIControl* ai = nullptr;
   kelvane::CarController* car = nullptr;

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "game/art/procedural_art.h"
+#include "game/game_assembly.h"
 #include "game/race/monitor.h"
 #include "game/state/game_state.h"
 #include "platform/ads/desktop_ads.h"
@@ -45,7 +45,7 @@ class WindowResize : public ::testing::Test {
     o.vsync = false;
     o.storeDeviceLanguage = false;
     runner = std::make_unique<kv::Runner>(o);
-    runner->onBoot = [](kv::Runner& r) { kelvane::RegisterProceduralArt(r.graphics()); };
+    runner->assembleGame = kelvane::AssembleGame;
     ASSERT_EQ(runner->Boot(), kv::kExitOk);
     window = static_cast<SDL_Window*>(runner->graphics().renderer().NativeWindow());
     if (!window) GTEST_SKIP() << "no window here";

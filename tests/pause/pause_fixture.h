@@ -21,12 +21,11 @@ using kelvane::Monitor;
 
 class PauseTest : public GameTest {
  protected:
-  explicit PauseTest(std::unique_ptr<kv::render::Renderer> renderer = nullptr) : GameTest(std::move(renderer)) {
-    world.AddSubsystem(&input);
+  explicit PauseTest(std::unique_ptr<kv::render::Renderer> renderer = nullptr, GameServices with = {.input = true})
+      : GameTest(std::move(renderer), with) {
     input.SetPlatform(kv::PlatformKind::kAndroid);
     kelvane::JCBridge::OnLaunchAdInterstitial.Subscribe([this] { ++interstitials; });
   }
-  ~PauseTest() override { world.RemoveSubsystem(&input); }
 
   void LoadRace() {
     Load("Essential");
@@ -55,7 +54,6 @@ class PauseTest : public GameTest {
   }
   double timeScale() const { return world.time().timeScale; }
 
-  kv::Input input;
   int interstitials = 0;
 };
 

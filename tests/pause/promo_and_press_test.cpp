@@ -81,8 +81,7 @@ TEST(PromoEntryPoints, ButtonActionsAndThePauseOnlyWhileRacing) {
 
 class PressScaling : public GameTest {
  protected:
-  PressScaling() { world.AddSubsystem(&input); }
-  ~PressScaling() override { world.RemoveSubsystem(&input); }
+  PressScaling() : GameTest(nullptr, {.input = true}) {}
   kelvane::AkButtonResponder* Make(kelvane::AkButtonListener::ZoomType zoom) {
     kv::GameObject* canvas = world.CreateObject("Canvas");
     canvas->AddComponent<kv::RectTransform>();
@@ -103,7 +102,6 @@ class PressScaling : public GameTest {
     Frames(1);
   }
   float Scale(kelvane::AkButtonResponder* b) { return b->transform().localScale().x; }
-  kv::Input input;
 };
 
 TEST_F(PressScaling, GrowsOrShrinksWhilePressedUnlessTheLockedAlertIsUp) {

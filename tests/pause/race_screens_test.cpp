@@ -28,11 +28,9 @@ namespace {
 class RaceScreens : public PauseTest {
  protected:
   // A desktop, so that the autopilot steers (on a phone the tilt does).
-  RaceScreens() : PauseTest(OffscreenRenderer()) {
-    world.AddSubsystem(&physics);
+  RaceScreens() : PauseTest(OffscreenRenderer(), kRaceServices) {
     input.SetPlatform(kv::PlatformKind::kDesktop);
   }
-  ~RaceScreens() override { world.RemoveSubsystem(&physics); }
   void SetUp() override {
     if (graphics->renderer().GetBackend() != kv::render::Backend::Gl) GTEST_SKIP() << "no offscreen GL here";
   }
@@ -77,7 +75,6 @@ class RaceScreens : public PauseTest {
   static bool White(const kv::Color& c) { return std::min({c.r, c.g, c.b}) > 0.9f; }
 
   static constexpr double kStep = 1.0 / 30;
-  kv::PhysicsSystem physics;
   CapturedFrames captured{world, *graphics};
   kv::render::Image frame;
 };

@@ -23,8 +23,6 @@ void PlayerBikeGround::Awake() {
 KV_REGISTER_COMPONENT(PlayerBikeGround)
 
 void PlayerBikeTest::SetUp() {
-  world.AddSubsystem(&physics);
-  world.AddSubsystem(&input);
   kelvane::Constant_Init::gameState = kelvane::GameState::kRacing;
   kelvane::Constant_Init::TotalTrackLength = 1000;
   kelvane::Constant_Init::noOfLaps = 1;
@@ -40,10 +38,7 @@ void PlayerBikeTest::SetUp() {
   ASSERT_NE(control, nullptr);
 }
 
-PlayerBikeTest::~PlayerBikeTest() {
-  world.RemoveSubsystem(&input);
-  world.RemoveSubsystem(&physics);
-}
+PlayerBikeTest::~PlayerBikeTest() = default;
 
 bool PlayerBikeTest::RunUntilSpeed(float speed, double limit) {
   for (double t = 0; t < limit; t += world.time().fixedDeltaTime) {

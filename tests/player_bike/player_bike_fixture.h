@@ -26,6 +26,7 @@ class PlayerBikeGround : public kv::Component {
 
 class PlayerBikeTest : public GameTest {
  protected:
+  PlayerBikeTest() : GameTest(nullptr, kRaceServices) {}
   void SetUp() override;
   ~PlayerBikeTest() override;
 
@@ -34,8 +35,6 @@ class PlayerBikeTest : public GameTest {
   // Runs steps until the bike's speed reaches `speed` (world units per second) or `limit` seconds pass.
   bool RunUntilSpeed(float speed, double limit);
 
-  kv::PhysicsSystem physics;
-  kv::Input input;
   kv::GameObject* bike = nullptr;
   kelvane::CarController* car = nullptr;
   kelvane::CarUserControl* control = nullptr;

@@ -110,17 +110,12 @@ class ScriptedServer {
 
 class PromoTest : public GameTest {
  protected:
-  explicit PromoTest(std::unique_ptr<kv::render::Renderer> r = nullptr) : GameTest(std::move(r)) {
-    world.AddSubsystem(&input);
-    world.AddSubsystem(&settings);
-    world.AddSubsystem(&http);
+  explicit PromoTest(std::unique_ptr<kv::render::Renderer> r = nullptr)
+      : GameTest(std::move(r), {.input = true, .settings = true, .http = true}) {
     kv::SetUrlOpener([this](const std::string& url) { opened.push_back(url); });
   }
   ~PromoTest() override {
     kv::SetUrlOpener(nullptr);
-    world.RemoveSubsystem(&http);
-    world.RemoveSubsystem(&settings);
-    world.RemoveSubsystem(&input);
   }
   // Frames of real time (1/60 s each, really waited) until `done` or `seconds` pass.
   bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
@@ -145,9 +140,6 @@ class PromoTest : public GameTest {
     return n == 3;
   }
 
-  kv::Input input;
-  kv::Settings settings;
-  kv::net::Http http;
   std::vector<std::string> opened;
 };
 

@@ -33,8 +33,7 @@ using AkRecorder = Recorder<kelvane::AkButtonListener>;
 
 class Buttons : public GameTest {
  protected:
-  Buttons() { world.AddSubsystem(&input); }
-  ~Buttons() override { world.RemoveSubsystem(&input); }
+  Buttons() : GameTest(nullptr, {.input = true}) {}
   void SetUp() override {
     canvas = world.CreateObject("Canvas");
     canvas->AddComponent<kv::RectTransform>();
@@ -63,7 +62,6 @@ class Buttons : public GameTest {
     input.InjectMouse(p, down < 0 ? -1 : 0, down == 1);
     Frames(1);
   }
-  kv::Input input;
   kv::GameObject* canvas = nullptr;
 };
 

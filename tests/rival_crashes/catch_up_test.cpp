@@ -93,13 +93,11 @@ TEST_F(CatchUp, ABoostingRiderRunsFarBehindAndKeepsItsMark) {
 // The real level: every computer rider carries the four parts, wired.
 class LevelRivals : public GameTest {
  protected:
+  LevelRivals() : GameTest(nullptr, {.physics = true}) {}
   void SetUp() override {
-    world.AddSubsystem(&physics);
     Load("level_1");
     Frames(2);
   }
-  ~LevelRivals() override { world.RemoveSubsystem(&physics); }
-  kv::PhysicsSystem physics;
 };
 
 TEST_F(LevelRivals, EveryRiderIsWiredAndItsTopSpeedFollowsThePlayersLead) {

@@ -48,8 +48,8 @@ constexpr float kRiderZ = 30;  // the rider's place on the first straight
 
 class RiderCrash : public GameTest {
  protected:
+  RiderCrash() : GameTest(nullptr, {.physics = true}) {}
   void SetUp() override {
-    world.AddSubsystem(&physics);
     kv::GameObject* route = world.CreateObject("Route");
     route->SetActive(false);
     const kv::Vec3 corners[] = {{0, 0, 0},     {0, 0, 100},   {0, 0, 200}, {100, 0, 200},
@@ -98,7 +98,6 @@ class RiderCrash : public GameTest {
     Constant_Init::gameState = kelvane::GameState::kRacing;
     Frames(2);
   }
-  ~RiderCrash() override { world.RemoveSubsystem(&physics); }
   virtual bool StartsInView() const { return true; }
 
   void LookAway() { camera->transform().SetEulerAngles({0, 180, 0}); }
@@ -112,7 +111,6 @@ class RiderCrash : public GameTest {
   }
   std::string Look() const { return bodyMesh->materials.at(0); }
 
-  kv::PhysicsSystem physics;
   kelvane::WaypointCircuit* circuit = nullptr;
   kv::GameObject* camera = nullptr;
   kv::GameObject* rider = nullptr;

@@ -33,8 +33,8 @@ constexpr float kStretchEnd[] = {20, 60, 100};  // z of their end volumes
 
 class KnockOut : public GameTest {
  protected:
+  KnockOut() : GameTest(nullptr, {.physics = true}) {}
   void SetUp() override {
-    world.AddSubsystem(&physics);
     for (int c = 0; c < 3; ++c) {
       Volume("CheckPoint_" + std::to_string(c + 1), "CheckPoint", kCheckPoint[c]);
       Volume("CheckPointEnd_" + std::to_string(c + 1), "CheckPointEnd", kStretchEnd[c]);
@@ -63,7 +63,6 @@ class KnockOut : public GameTest {
     Constant_Init::gameState = GameState::kRacing;
     Ticks(2);
   }
-  ~KnockOut() override { world.RemoveSubsystem(&physics); }
 
   void Volume(const std::string& name, const std::string& tag, float z) {
     kv::GameObject* v = world.CreateObject(name);
@@ -93,7 +92,6 @@ class KnockOut : public GameTest {
     return in;
   }
 
-  kv::PhysicsSystem physics;
 };
 
 struct OrderCase {

@@ -31,12 +31,10 @@ namespace GameState = kelvane::GameState;
 
 class Ads : public GameTest {
  protected:
-  Ads() {
-    world.AddSubsystem(&input);
+  Ads() : GameTest(nullptr, {.input = true}) {
     input.SetPlatform(kv::PlatformKind::kAndroid);
     GoogleMobileAdsHandler::OnInterstatialAdClosed.Subscribe([this] { ++closedEvents; });
   }
-  ~Ads() override { world.RemoveSubsystem(&input); }
 
   // A controller of its own on a bare object, with the given banner place.
   GoogleMobileAdsHandler* MakeController(BannerPos pos) {
@@ -59,7 +57,6 @@ class Ads : public GameTest {
   }
   int shown() const { return ads.shownCount(AdKind::kInterstitial); }
 
-  kv::Input input;
   int closedEvents = 0;
 };
 

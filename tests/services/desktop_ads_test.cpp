@@ -36,15 +36,10 @@ class HouseAds : public GameTest {
  protected:
   explicit HouseAds(std::unique_ptr<kv::render::Renderer> r = nullptr, DesktopAdsSettings s = Fixed())
       : GameTest(std::move(r)), desktop(graphics.get(), &input, s) {
-    world.RemoveSubsystem(&ads);  // the house ads serve instead of the null SDK
-    world.AddSubsystem(&input);
-    world.AddSubsystem(&desktop);
+    Reassemble({.input = true, .ads = &desktop});  // the house ads serve instead of the null SDK
     desktop.Initialize("test");
   }
-  ~HouseAds() override {
-    world.RemoveSubsystem(&desktop);
-    world.RemoveSubsystem(&input);
-  }
+  ~HouseAds() override { Reassemble({}); }
   std::shared_ptr<kv::ads::InterstitialAd> Loaded() {
     auto ad = desktop.CreateInterstitial("unit");
     ad->events.closed.Add([this] { ++closed; });
@@ -63,7 +58,6 @@ class HouseAds : public GameTest {
     return {r.x + r.w / 2, r.y + r.h / 2};
   }
 
-  kv::Input input;
   DesktopAds desktop;
   int closed = 0;
   std::string failure;

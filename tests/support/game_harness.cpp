@@ -1,6 +1,6 @@
 #include "support/game_harness.h"
 
-#include "game/art/procedural_art.h"
+#include "game/game_assembly.h"
 
 namespace kvtest {
 
@@ -11,26 +11,35 @@ std::unique_ptr<kv::render::Renderer> OffscreenRenderer() {
   return kv::render::Renderer::Create(s);
 }
 
-GameTest::GameTest(std::unique_ptr<kv::render::Renderer> renderer)
+GameTest::GameTest(std::unique_ptr<kv::render::Renderer> renderer, GameServices with)
     : graphics(std::make_unique<kv::Graphics>(std::move(renderer), AssetDir())),
       ui(std::make_unique<kv::UiSystem>(world, *graphics)),
       audio(std::make_unique<kv::AudioSystem>(kv::AudioSettings{kv::audio::Backend::Null, AssetDir()})) {
-  world.AddSubsystem(&tweens);
-  world.AddSubsystem(graphics.get());
-  world.AddSubsystem(ui.get());
-  world.AddSubsystem(&analytics);
-  world.AddSubsystem(&ads);
-  world.AddSubsystem(audio.get());
-  kelvane::RegisterProceduralArt(*graphics);
+  assembled_ = Services(with);
+  kv::AssembleWorld(world, assembled_, kelvane::AssembleGame);
 }
 
-GameTest::~GameTest() {
-  world.RemoveSubsystem(&tweens);
-  world.RemoveSubsystem(graphics.get());
-  world.RemoveSubsystem(ui.get());
-  world.RemoveSubsystem(&analytics);
-  world.RemoveSubsystem(&ads);
-  world.RemoveSubsystem(audio.get());
+GameTest::~GameTest() { kv::DisassembleWorld(world, assembled_); }
+
+kv::WorldServices GameTest::Services(const GameServices& with) {
+  kv::WorldServices s;
+  s.input = with.input ? &input : nullptr;
+  s.settings = with.settings ? &settings : nullptr;
+  s.http = with.http ? &http : nullptr;
+  s.physics = with.physics ? &physics : nullptr;
+  s.tweens = &tweens;
+  s.graphics = graphics.get();
+  s.ui = ui.get();
+  s.analytics = &analytics;
+  s.ads = with.ads ? with.ads : &ads;
+  s.audio = audio.get();
+  return s;
+}
+
+void GameTest::Reassemble(GameServices with) {
+  kv::DisassembleWorld(world, assembled_);
+  assembled_ = Services(with);
+  kv::AssembleWorld(world, assembled_);  // the game's part is in place already
 }
 
 void GameTest::Load(const std::string& scene) {
@@ -40,16 +49,6 @@ void GameTest::Load(const std::string& scene) {
 bool GameTest::Active(const std::string& path) const {
   // Find only sees active objects; inactive ones are not found by path.
   return world.Find(path) != nullptr;
-}
-
-RaceTest::RaceTest(std::unique_ptr<kv::render::Renderer> renderer) : GameTest(std::move(renderer)) {
-  world.AddSubsystem(&physics);
-  world.AddSubsystem(&input);
-}
-
-RaceTest::~RaceTest() {
-  world.RemoveSubsystem(&input);
-  world.RemoveSubsystem(&physics);
 }
 
 }  // namespace kvtest

@@ -84,6 +84,8 @@ render::Rect DesktopAds::CloseButtonRect(Vec2 screen) const {
   return {screen.x - s - 18, screen.y - s - 18, s, s};
 }
 
+bool DesktopAds::RunsAfter(const Subsystem& other) const { return dynamic_cast<const Input*>(&other) != nullptr; }
+
 void DesktopAds::BeginFrame(World& world) {
   AdsEngine::BeginFrame(world);
   const AdUnit* on = showing();

@@ -37,6 +37,8 @@ class DesktopAds : public AdsEngine {
   DesktopAds(Graphics* graphics, Input* input, DesktopAdsSettings settings = {});
 
   void BeginFrame(World& world) override;
+  // The close button reads the captured input at the frame start.
+  bool RunsAfter(const Subsystem& other) const override;
   // The close button of the full-screen ad on show, in screen pixels; empty while it is not offered.
   render::Rect CloseButtonRect(Vec2 screen) const;
 

@@ -20,6 +20,11 @@ class Subsystem {
   virtual void EndFrame(World&) {}                // after the destroy sweep and scene loads
   virtual void OnObjectDestroyed(World&, GameObject&) {}  // during the sweep, after the destroy callbacks
   virtual void SceneLoaded(World&) {}             // a scene load has made its objects live
+
+  // True when this service reads `other` in a frame hook they share, so
+  // `other` must come first. World::AddSubsystem stops the program, naming
+  // both, when a service is added after one that reads it.
+  virtual bool RunsAfter(const Subsystem& other) const { return false; }
 };
 
 }  // namespace kv

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <string>
+#include <typeinfo>
 
 #include "platform/core/log.h"
 
@@ -224,7 +228,28 @@ std::vector<GameObject*> World::roots() const {
 
 // ---------------------------------------------------------------- frames
 
-void World::AddSubsystem(Subsystem* s) { subsystems_.push_back(s); }
+namespace {
+std::string ServiceName(const Subsystem& s) {
+  const char* mangled = typeid(s).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain ? plain : mangled;
+  std::free(plain);
+  return name;
+}
+}  // namespace
+
+void World::AddSubsystem(Subsystem* s) {
+  // A service that reads another in the same frame must see this frame's
+  // values: the other one has to be in the world first.
+  for (const Subsystem* earlier : subsystems_) {
+    if (!earlier->RunsAfter(*s)) continue;
+    Log("world assembly: " + ServiceName(*s) + " is added after " + ServiceName(*earlier) +
+        ", which reads it in the same frame; add " + ServiceName(*s) + " first (kv::AssembleWorld keeps the order)");
+    std::abort();
+  }
+  subsystems_.push_back(s);
+}
 void World::RemoveSubsystem(Subsystem* s) {
   subsystems_.erase(std::remove(subsystems_.begin(), subsystems_.end(), s), subsystems_.end());
 }

@@ -16,6 +16,7 @@
 #include "platform/ads/desktop_ads.h"
 #include "platform/core/log.h"
 #include "platform/runtime/device_language.h"
+#include "platform/runtime/world_assembly.h"
 #include "platform/store/data_dir.h"
 
 namespace kv {
@@ -60,10 +61,8 @@ Runner::~Runner() {
 
 bool Runner::StartServices() {
   if (!options_.replay.empty()) {
-    // Ahead of the input service, so each frame's sample is what that frame reads.
     replayPlayer_ = std::make_unique<ReplayPlayer>();
     if (!replayPlayer_->Load(options_.replay)) return false;
-    world_->AddSubsystem(replayPlayer_.get());
   }
   input_ = std::make_unique<Input>();
   if (auto kind = ParsePlatform(options_.platform)) input_->SetPlatform(*kind);
@@ -122,22 +121,26 @@ bool Runner::StartServices() {
   audio_ = std::make_unique<AudioSystem>(audio);
   const render::Size size = graphics_->screenSize();
   input_->SetScreenSize(size.width, size.height);
-  world_->AddSubsystem(input_.get());
-  world_->AddSubsystem(settings_.get());
-  world_->AddSubsystem(http_.get());
-  if (!options_.record.empty()) {
-    recorder_ = std::make_unique<ReplayRecorder>();
-    world_->AddSubsystem(recorder_.get());
-  }
-  world_->AddSubsystem(physics_.get());
-  world_->AddSubsystem(tweens_.get());
-  world_->AddSubsystem(graphics_.get());
-  world_->AddSubsystem(ui_.get());
-  world_->AddSubsystem(analytics_.get());
-  world_->AddSubsystem(ads_.get());
-  world_->AddSubsystem(audio_.get());
+  if (!options_.record.empty()) recorder_ = std::make_unique<ReplayRecorder>();
   if (!options_.screenshot.empty()) graphics_->RequestScreenshot(options_.screenshot, options_.screenshotAt);
   return true;
+}
+
+WorldServices Runner::services() const {
+  WorldServices s;
+  s.replay = replayPlayer_.get();
+  s.input = input_.get();
+  s.settings = settings_.get();
+  s.http = http_.get();
+  s.recorder = recorder_.get();
+  s.physics = physics_.get();
+  s.tweens = tweens_.get();
+  s.graphics = graphics_.get();
+  s.ui = ui_.get();
+  s.analytics = analytics_.get();
+  s.ads = ads_.get();
+  s.audio = audio_.get();
+  return s;
 }
 
 int Runner::Boot() {
@@ -159,6 +162,7 @@ int Runner::Boot() {
   if (!world_->scenes().SetContentRoot(options_.contentRoot)) return kExitContent;
   std::string libraryError;
   if (!graphics_->LoadMaterialLibrary(&libraryError)) return kExitContent;
+  AssembleWorld(*world_, services(), assembleGame);
   if (onBoot) onBoot(*this);
   if (!world_->contentError().empty()) return kExitContent;  // the game's own checks of its content
   const bool ok = options_.startScene.empty() ? world_->scenes().Load(0) : world_->scenes().Load(options_.startScene);

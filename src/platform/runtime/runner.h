@@ -19,6 +19,7 @@
 #include "platform/net/http.h"
 #include "platform/physics/physics_system.h"
 #include "platform/runtime/replay.h"
+#include "platform/runtime/world_assembly.h"
 #include "platform/services/settings.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/ui_system.h"
@@ -76,9 +77,15 @@ class Runner {
   net::Http& http() { return *http_; }
   Input& input() { return *input_; }
   const RunOptions& options() const { return options_; }
-  // Called after Boot set up the world, before the first scene loads
-  // (the game puts its own services and state in place here).
+  // The game's part of the world's assembly, run by AssembleWorld right
+  // after the engine's services are added (the same one the test harness
+  // and the benchmarks use).
+  GameAssembly assembleGame;
+  // Called after the world is assembled, before the first scene loads (the
+  // game's own checks of its content and its start-up state).
   std::function<void(Runner&)> onBoot;
+  // The services this run has, as AssembleWorld takes them.
+  WorldServices services() const;
   // Called once a frame after the frame ran; return false to stop.
   std::function<bool(Runner&)> afterFrame;
 
@@ -90,7 +97,7 @@ class Runner {
 
   RunOptions options_;
   std::unique_ptr<World> world_;
-  // Services, in the order they take part in the frame.
+  // Services (AssembleWorld adds them in the frame's order).
   std::unique_ptr<ReplayPlayer> replayPlayer_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<ReplayRecorder> recorder_;

@@ -31,6 +31,8 @@ void UiSystem::FeedPointer(const Vec2& position, bool down) {
   if (down && !pointerWasDown_) pressAt_ = position;
 }
 
+bool UiSystem::RunsAfter(const Subsystem& other) const { return dynamic_cast<const Input*>(&other) != nullptr; }
+
 void UiSystem::BeginFrame(World& world) {
   Input* in = world.service<Input>();
   if (!in) return;

@@ -40,6 +40,8 @@ class UiSystem : public Subsystem {
   void BeginFrame(World& world) override;
   void AfterLateUpdate(World& world) override;
   void EndFrame(World& world) override;
+  // The pointer is read from the input service at the frame start.
+  bool RunsAfter(const Subsystem& other) const override;
   // Draws everything (the graphics service calls this after the 3D pass).
   void Draw(render::Renderer& r);
 

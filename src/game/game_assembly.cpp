@@ -1,0 +1,15 @@
+#include "game/game_assembly.h"
+
+#include "game/art/procedural_art.h"
+#include "game/state/progress_merge.h"
+#include "platform/core/store.h"
+#include "platform/core/world.h"
+
+namespace kelvane {
+
+void AssembleGame(kv::World& world, const kv::WorldServices& services) {
+  if (services.graphics) RegisterProceduralArt(*services.graphics);
+  world.store().SetMergeRule(MergeStoredProgress);
+}
+
+}  // namespace kelvane
