@@ -50,6 +50,7 @@ bool WantOffscreen(const DeviceSettings& s) {
 GlDevice::~GlDevice() {
   if (context_) {
     SDL_GL_MakeCurrent(window_, context_);
+    if (inFlight_) glDeleteSync(inFlight_);
     DestroyTarget();
     SDL_GL_DeleteContext(context_);
   }
@@ -253,8 +254,17 @@ int64_t GlDevice::Present() {
   keptValid_ = keepNext_ = false;
   if (offscreen_) {
     // Nobody sees an offscreen window: the frame stays in the target. The
-    // flush starts the rasterizer on it, as a swap would.
+    // flush starts the rasterizer on it, as a swap would; nothing throttles
+    // an offscreen swap, so the game waits for the frame before this one
+    // (at most one frame queued behind the one drawn: a software rasterizer
+    // would otherwise hold every frame the game ran ahead, megabytes each).
+    GLsync previous = inFlight_;
+    inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
+    if (previous) {
+      glClientWaitSync(previous, 0, 2'000'000'000);  // nanoseconds; a lost device must not hang the game
+      glDeleteSync(previous);
+    }
     SDL_GL_SwapWindow(window_);
     return SteadyNs();
   }

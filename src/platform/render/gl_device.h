@@ -64,6 +64,7 @@ class GlDevice {
   Size target_;
   bool direct_ = false;    // this frame goes straight into the window
   bool keepNext_ = false;  // read the next direct frame back before its swap
+  GLsync inFlight_ = nullptr;  // offscreen: the last frame sent to the rasterizer
   bool keptValid_ = false;
   Image kept_;
 };
