@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/render/palette.h"
+#include "game/art/palette.h"
 #include "platform/render/renderer.h"
 
 namespace {
 
 using namespace kv;
 using namespace kv::render;
+namespace palette = kelvane::palette;
 
 std::unique_ptr<Renderer> OpenRenderer() {
   DeviceSettings s;

@@ -6,12 +6,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
-#include "platform/render/palette.h"
+#include "game/art/palette.h"
 
 namespace kv::render {
 namespace {
 
-namespace pal = palette;
+namespace pal = kelvane::palette;
 
 Mat4 Trs(const Vec3& p, const Quat& q = Quat(1, 0, 0, 0), const Vec3& s = Vec3(1.0f)) {
   return glm::translate(Mat4(1.0f), p) * glm::mat4_cast(q) * glm::scale(Mat4(1.0f), s);

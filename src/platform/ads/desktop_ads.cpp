@@ -12,24 +12,18 @@
 namespace kv::ads {
 namespace {
 
-struct Creative {
-  const char* title;
-  const char* line;
-  const char* shortLine;  // the banner's
-  const char* action;
-  Color top, bottom, accent;
-};
+std::vector<HouseCreative>& Creatives() {
+  static std::vector<HouseCreative> creatives;
+  return creatives;
+}
 
-// The maker's own ads: what a house campaign fills with when nobody pays.
-const Creative kCreatives[] = {
-    {"KELVANE", "Nine tracks. Four rivals. One throttle.", "Nine tracks. Four rivals.", "PLAY NOW", {0.06f, 0.10f, 0.22f, 1}, {0.13f, 0.28f, 0.52f, 1},
-     {1.0f, 0.48f, 0.10f, 1}},
-    {"CANYON PACK", "New desert circuits are coming soon", "Desert circuits soon", "LEARN MORE", {0.30f, 0.12f, 0.05f, 1},
-     {0.62f, 0.30f, 0.10f, 1}, {1.0f, 0.80f, 0.18f, 1}},
-    {"RIDE WITH FRIENDS", "Beat their best times on every level", "Beat their best times", "GET IT", {0.05f, 0.20f, 0.14f, 1},
-     {0.10f, 0.42f, 0.27f, 1}, {0.13f, 0.78f, 0.69f, 1}},
-};
-constexpr int kCreativeCount = 3;
+const HouseCreative kPlainCreative{"HOUSE AD", "Your ad could be here", "Your ad here", "LEARN MORE",
+                                   {0.10f, 0.10f, 0.14f, 1}, {0.22f, 0.22f, 0.28f, 1}, {0.90f, 0.90f, 0.92f, 1}};
+
+const HouseCreative& CreativeAt(size_t i) {
+  const auto& all = Creatives();
+  return all.empty() ? kPlainCreative : all[i % all.size()];
+}
 
 bool Inside(const render::Rect& r, Vec2 p) { return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; }
 
@@ -45,6 +39,9 @@ render::TextStyle Style(float size, bool bold, Color c, render::HAlign h = rende
 }
 
 }  // namespace
+
+void SetHouseCreatives(std::vector<HouseCreative> creatives) { Creatives() = std::move(creatives); }
+const std::vector<HouseCreative>& HouseCreatives() { return Creatives(); }
 
 DesktopAds::DesktopAds(Graphics* graphics, Input* input, DesktopAdsSettings settings)
     : graphics_(graphics), input_(input), settings_(settings), random_(settings.seed) {
@@ -67,7 +64,7 @@ AdsEngine::LoadAnswer DesktopAds::DecideLoad(const AdUnit& unit) {
 }
 
 void DesktopAds::OnShown(AdUnit&) {
-  creative_ = (creative_ + 1) % kCreativeCount;
+  creative_ = int(size_t(creative_ + 1) % std::max<size_t>(1, Creatives().size()));
   if (input_) input_->SetCaptured(true);
   wasShowing_ = true;
 }
@@ -119,7 +116,7 @@ void DesktopAds::Draw(render::Renderer& r) {
 
 void DesktopAds::DrawBanner(render::Renderer& r, const BannerView& b, Vec2 screen) {
   const render::Rect rc = b.ScreenRect(screen);
-  const Creative& c = kCreatives[0];
+  const HouseCreative& c = CreativeAt(0);
   r.DrawRect(rc, c.top);
   r.DrawRect({rc.x, rc.y, rc.w, rc.h * 0.5f}, c.bottom);
   r.DrawRect({rc.x, rc.y + rc.h - 3, rc.w, 3}, c.accent);
@@ -143,7 +140,7 @@ void DesktopAds::DrawBanner(render::Renderer& r, const BannerView& b, Vec2 scree
 
 void DesktopAds::DrawFullScreen(render::Renderer& r, Vec2 screen) {
   const bool video = showing()->kind() == AdKind::kRewardedVideo;
-  const Creative& c = kCreatives[creative_];
+  const HouseCreative& c = CreativeAt(size_t(creative_));
   // Backdrop in bands, darker at the top.
   const int bands = 12;
   for (int i = 0; i < bands; ++i) {

@@ -1,4 +1,4 @@
-// The desktop's ads SDK: house ads drawn by the game over everything else,
+// The desktop's ads SDK: house ads drawn over everything else,
 // behaving the way a store SDK does on a phone. Loads answer after a
 // latency and sometimes fail to fill; an interstitial is not filled again
 // within the frequency cap of the last one shown. A full-screen ad holds the
@@ -9,6 +9,8 @@
 #pragma once
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/ads/ads.h"
 
@@ -19,6 +21,20 @@ class Renderer;
 }
 
 namespace ads {
+
+// One ad of the house campaign: what fills a slot when nobody pays.
+struct HouseCreative {
+  std::string title;
+  std::string line;       // the full-screen ad's
+  std::string shortLine;  // the banner's
+  std::string action;     // the call to action on the button
+  Color top, bottom, accent;
+};
+
+// The house creatives, shown in turn. The game sets its own before the
+// first ad shows (a static registrar does); with none, one plain ad.
+void SetHouseCreatives(std::vector<HouseCreative> creatives);
+const std::vector<HouseCreative>& HouseCreatives();
 
 struct DesktopAdsSettings {
   double minLatency = 0.4;           // seconds of real time before a load answers, at least

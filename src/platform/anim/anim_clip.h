@@ -1,12 +1,12 @@
 // Animation clips: named curves of keyframes on the parts of a model, found
-// by their path from the animated object ("Rider/Hips/Torso/Head"). Each part
+// by their path from the animated object ("Body/Hips/Torso/Head"). Each part
 // may have a curve for its local position, local rotation and local scale.
 // Rotation keys are written as Euler degrees and blended as quaternions.
 //
 // Clips come from data files (clip_file.h) or are built in code:
 //
 //   auto clip = std::make_shared<kv::AnimClip>("WAVE", 1.0f, kv::WrapMode::kLoop);
-//   kv::PartCurves& arm = clip->Part("Rider/Hips/Torso/ArmR");
+//   kv::PartCurves& arm = clip->Part("Body/Hips/Torso/ArmR");
 //   arm.rotation.Add(0.0f, {0, 0, 0});
 //   arm.rotation.Add(0.5f, {0, 0, 120});
 //   arm.rotation.Add(1.0f, {0, 0, 0});

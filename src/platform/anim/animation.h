@@ -5,7 +5,7 @@
 //   kv::AnimationState* lean = anim->State("LEFT");   // layer 10, additive (set in the clip file)
 //   lean->enabled = true;
 //   lean->weight = 1;
-//   lean->SetNormalizedTime(steer);                   // 0 upright .. 1 full lean
+//   lean->SetNormalizedTime(lean01);                  // 0 upright .. 1 full lean
 //
 // Every state belongs to one clip. Once a frame, in LateUpdate and on game
 // time (so pause and slow motion freeze it), the states advance and the parts
@@ -87,7 +87,7 @@ class AnimationState {
 class Animation : public Component {
   KV_COMPONENT(Animation)
  public:
-  std::string clips;              // the clip set, assets/anims/NAME.json ("rider")
+  std::string clips;              // the clip set, assets/anims/NAME.json ("walker")
   std::string clip;               // played from the start when playAutomatically ("STANDING")
   bool playAutomatically = true;  // play `clip` as the object wakes
   // Culling: 0 always writes the pose; 1 writes it only while the box

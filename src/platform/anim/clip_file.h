@@ -2,11 +2,11 @@
 // checked as it is read; a broken one gives one message naming the file, the
 // clip, the part and the field. The format is in docs/animation.md:
 //
-//   {"clips": {"RIDING": {"length": 1.2, "wrap": "loop",
-//                         "parts": {"Rider/Hips": {"position": [[0, 0, 0.62, 0], [0.6, 0, 0.6, 0]]}}}}}
+//   {"clips": {"WALKING": {"length": 1.2, "wrap": "loop",
+//                         "parts": {"Body/Hips": {"position": [[0, 0, 0.62, 0], [0.6, 0, 0.6, 0]]}}}}}
 //
-// Loaded sets are shared while anything uses them, so five bikes playing the
-// rider's clips read the file once.
+// Loaded sets are shared while anything uses them, so five characters
+// playing the same clips read the file once.
 #pragma once
 
 #include <memory>
@@ -19,7 +19,7 @@
 namespace kv {
 
 struct AnimClipSet {
-  std::string name;                                    // the set's name ("rider")
+  std::string name;                                    // the set's name ("walker")
   std::string file;                                    // the file it was read from, for messages
   std::vector<std::shared_ptr<const AnimClip>> clips;  // in file order
 

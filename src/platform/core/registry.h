@@ -184,7 +184,7 @@ class Fields {
     return *this;
   }
   // Declares the values the field last added accepts, checked when a scene is read:
-  //   f.Add("carIndex", &Bike::carIndex).Range(-1, 7);
+  //   f.Add("slot", &Door::slot).Range(-1, 7);
   Fields& Range(double lo, double hi) {
     info_.fields.back().min = lo;
     info_.fields.back().max = hi;

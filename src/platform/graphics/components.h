@@ -47,7 +47,7 @@ class MeshRenderer : public Component {
   bool castShadows = true;
 
   static void Reflect(Fields<MeshRenderer>& f);
-  // Swaps the material of a slot at run time (a bike's burnt look).
+  // Swaps the material of a slot at run time (a burnt look after a crash, say).
   void SetMaterial(int slot, const std::string& name);
   std::vector<std::string> materialNames() const { return materials; }
   int slotCount() const;
@@ -101,13 +101,13 @@ class BlobShadow : public Component {
   KV_COMPONENT(BlobShadow)
  public:
   float radius = 0.8f;   // metres
-  float height = 0.02f;  // metres above the origin (clear of the road)
+  float height = 0.02f;  // metres above the origin (clear of the ground)
 
   static void Reflect(Fields<BlobShadow>& f);
 };
 
-// A particle effect from a preset: "exhaust", "streaks", "smoke", "splash",
-// "sparks", "explosion", "confetti", "dust".
+// A particle effect from a preset registered by name (RegisterParticlePreset;
+// the game registers its looks at start-up).
 class ParticleEffect : public Component {
   KV_COMPONENT(ParticleEffect)
  public:
@@ -132,7 +132,10 @@ class ParticleEffect : public Component {
   float playedFor_ = 0;  // seconds
 };
 
-// The settings of a named particle preset (defaults for unknown names).
+// Particle looks by name. Register before the first scene loads (a static
+// registrar does); one of the same name is replaced.
+void RegisterParticlePreset(const std::string& name, const render::EmitterSettings& settings);
+// The settings of a named particle preset (the emitter defaults for unknown names).
 render::EmitterSettings ParticlePreset(const std::string& name, bool* known = nullptr);
 
 }  // namespace kv

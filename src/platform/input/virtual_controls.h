@@ -1,5 +1,5 @@
-// Axes and buttons driven by code instead of hardware: the game's on-screen
-// steering and pedal buttons, and the autopilot. A component makes one with
+// Axes and buttons driven by code instead of hardware: on-screen buttons,
+// a computer player. A component makes one with
 // Input::RegisterVirtualAxis / RegisterVirtualButton and feeds it from its
 // Update; Input reads it at the start of the next frame, so every reader of
 // GetAxis / GetButton in a frame sees the same value.

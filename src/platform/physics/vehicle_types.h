@@ -1,6 +1,6 @@
 // Raycast vehicles: a chassis body carried by suspended wheels. The chassis
 // frame is the game's: forward +z, right +x, up +y. The defaults suit a
-// ~150 kg motorbike on two wheels at dt = 0.01 s.
+// ~150 kg two-wheeler at dt = 0.01 s.
 #pragma once
 
 #include <vector>

@@ -1,37 +1,44 @@
 // Lighting and atmosphere of a scene: one sun, hemisphere ambient, distance
-// fog, sky gradient and the sun's shadow map. The defaults are the game's
-// daytime look (see palette.h).
+// fog, sky gradient and the sun's shadow map. The defaults are a clear
+// daytime look: a pale blue sky, warm sun, light haze.
 #pragma once
 
 #include "platform/core/math.h"
-#include "platform/render/palette.h"
 
 namespace kv::render {
 
+namespace environment_defaults {
+// Colour from 0xRRGGBB.
+constexpr Color Rgb(unsigned rgb) {
+  return Color{static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+               static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
+}
+}  // namespace environment_defaults
+
 struct SunLight {
   Vec3 direction{-0.35f, -0.80f, 0.48f};  // unit vector the light travels along (from the sun towards the ground)
-  Color color = palette::kSunlight;       // rgb
+  Color color = environment_defaults::Rgb(0xFFF3DC);       // rgb
   float intensity = 0.80f;                // multiplier on color
 };
 
 // Hemisphere ambient: surfaces facing up get `sky`, facing down `ground`.
 struct AmbientLight {
-  Color sky = palette::kAmbientSky;        // rgb for normals pointing up
-  Color ground = palette::kAmbientGround;  // rgb for normals pointing down
+  Color sky = environment_defaults::Rgb(0xA9C3E6);        // rgb for normals pointing up
+  Color ground = environment_defaults::Rgb(0x8C7A66);  // rgb for normals pointing down
   float intensity = 0.62f;                 // multiplier on both
 };
 
 // Linear distance fog, measured from the camera position.
 struct Fog {
   bool enabled = true;          // off: no fog at all
-  Color color = palette::kFog;  // rgb the scene fades to; alpha = strength at `end` (0..1)
+  Color color = environment_defaults::Rgb(0xD8ECF8);  // rgb the scene fades to; alpha = strength at `end` (0..1)
   float start = 60.0f;          // metres: no fog closer than this
   float end = 420.0f;           // metres: full strength from here on
 };
 
 struct Sky {
-  Color horizon = palette::kSkyHorizon;  // rgb at the horizon (and below it)
-  Color zenith = palette::kSkyZenith;    // rgb straight up
+  Color horizon = environment_defaults::Rgb(0xD8ECF8);  // rgb at the horizon (and below it)
+  Color zenith = environment_defaults::Rgb(0x4F9BE8);    // rgb straight up
   float curve = 0.55f;                   // exponent on elevation: < 1 widens the zenith colour
   float sunGlow = 0.35f;                 // brightness of the halo around the sun, 0 = none
 };

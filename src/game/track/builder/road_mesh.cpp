@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/palette.h"
+#include "game/art/palette.h"
 
 namespace kelvane {
 namespace {
@@ -80,7 +80,7 @@ void BuildSurface(const Route& route, const kelvane::TrackData& data, const Trac
       for (int col = 0; col < cols; ++col) {
         const float f0 = static_cast<float>(col) / static_cast<float>(cols);
         const float f1 = static_cast<float>(col + 1) / static_cast<float>(cols);
-        const Color colour = (col + chequerRow) % 2 ? kv::render::palette::kCharcoal : theme.line;
+        const Color colour = (col + chequerRow) % 2 ? palette::kCharcoal : theme.line;
         band(ba.edgeL + (ba.edgeR - ba.edgeL) * f0, bc.edgeL + (bc.edgeR - bc.edgeL) * f0,
              ba.edgeL + (ba.edgeR - ba.edgeL) * f1, bc.edgeL + (bc.edgeR - bc.edgeL) * f1, colour);
       }

@@ -8,12 +8,12 @@
 #include <memory>
 #include <tuple>
 
-#include "platform/render/palette.h"
+#include "game/art/palette.h"
 
 namespace kelvane {
 namespace {
 
-namespace pal = kv::render::palette;
+namespace pal = kelvane::palette;
 using kv::Color;
 using kv::Vec3;
 using kv::render::MeshData;

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "game/track/builder/scenery.h"
-#include "platform/render/palette.h"
+#include "game/art/palette.h"
 
 namespace kelvane::scenery_pieces {
 
-namespace pal = kv::render::palette;
+namespace pal = kelvane::palette;
 using kv::Vec3;
 using kv::render::MeshData;
 

@@ -8,12 +8,12 @@
 #include "game/track/builder/track_props.h"
 #include "game/track/builder/track_theme.h"
 #include "platform/content/content_file.h"
-#include "platform/render/palette.h"
+#include "game/art/palette.h"
 
 namespace kelvane {
 namespace {
 
-namespace pal = kv::render::palette;
+namespace pal = kelvane::palette;
 
 // The race camera rides some 2.5 m above the road: a clock token hung lower
 // than this would fill the screen as the camera passes through it.

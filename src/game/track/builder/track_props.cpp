@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/palette.h"
+#include "game/art/palette.h"
 
 namespace kelvane {
 
-namespace pal = kv::render::palette;
+namespace pal = kelvane::palette;
 using kv::Color;
 using kv::Vec3;
 using kv::render::MeshData;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/render/palette.h"
+#include "game/art/palette.h"
 
 namespace kelvane {
 
-namespace pal = kv::render::palette;
+namespace pal = kelvane::palette;
 
 kv::Color Shade(const kv::Color& c, float f) {
   if (f <= 1) return {c.r * f, c.g * f, c.b * f, c.a};

@@ -1,6 +1,6 @@
 // The environment themes of tracks: what colours the ground, the road, the
 // walls and the scenery take, and which kinds of tree grow there. Colours
-// come from the art-direction palette (platform/render/palette.h).
+// come from the art-direction palette (game/art/palette.h).
 #pragma once
 
 #include "game/track/track_data.h"

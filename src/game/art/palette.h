@@ -1,4 +1,4 @@
-// Kelvane's art-direction palette: bright, saturated colours under a soft
+// The game's art-direction palette: bright, saturated colours under a soft
 // pastel sky. Content picks from here so that every track reads the same way
 // on a small phone screen. Values are display colours (no gamma conversion
 // anywhere in the renderer: what you write is what the screen shows when lit
@@ -7,7 +7,10 @@
 
 #include "platform/core/math.h"
 
-namespace kv::render::palette {
+namespace kelvane::palette {
+
+using kv::Color;
+
 
 // Colour from 0xRRGGBB and an alpha in [0, 1].
 constexpr Color Hex(unsigned rgb, float a = 1.0f) {
@@ -63,4 +66,4 @@ inline constexpr Color kUiAccent = Hex(0xFFCB2E);
 inline constexpr Color kUiGood = Hex(0x4CD964);
 inline constexpr Color kUiBad = Hex(0xFF4D4D);
 
-}  // namespace kv::render::palette
+}  // namespace kelvane::palette
