@@ -19,10 +19,10 @@ add_library(kv_tweeny INTERFACE)
 target_include_directories(kv_tweeny SYSTEM INTERFACE ${TWEENY_INCLUDE_DIR})
 find_package(CLI11 CONFIG QUIET)
 find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
-find_package(fmt REQUIRED CONFIG)
 
 if(KELVANE_TESTS)
   find_package(GTest REQUIRED CONFIG)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)  # the content scripts, checked by the suite
   include(GoogleTest)
 endif()
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)  # the promotion service (and tests)

@@ -1,0 +1,4 @@
+// Reaches only vendor-free engine headers.
+#pragma once
+#include <vector>
+#include "platform/core/tidy.h"

@@ -1,0 +1,3 @@
+// A font lookup through an engine header.
+#pragma once
+#include "platform/render/fonts.h"

@@ -1,0 +1,3 @@
+// A vendor header straight in game code.
+#pragma once
+#include <fmt/format.h>

@@ -1,0 +1,2 @@
+#pragma once
+#include <LinearMath/btVector3.h>
