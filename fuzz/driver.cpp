@@ -74,7 +74,7 @@ const char* const kTokens[] = {
     "true",  "false",     "0",          "-1",       "1e999",      "-1e999",   "1e-400",     "4294967296",
     "2147483648", "-2147483649", "9223372036854775808", "18446744073709551616", "NaN", "0.5", "1e10",
     "\"name\"", "\"children\"", "\"components\"", "\"fields\"", "\"template\"", "\"points\"", "\"clips\"",
-    "\"parts\"", "\"length\"", "\"x\"", "\"z\"", "\\u0000", "\\ud800", "\n", " ", "kelvane-replay 1\n",
+    "\"parts\"", "\"length\"", "\"x\"", "\"z\"", "\\u0000", "\\ud800", "\n", " ", "kelvane-replay 1\n", "KVREPLAY", "HEAD", "STEP", "END ",
     "-0", "1 1\n", "inf", "nan",
 };
 

@@ -4,9 +4,6 @@
 #include "app/race_stats.h"
 
 #include "game/game_assembly.h"
-#include "game/crashes/hit_walls.h"
-#include "game/crashes/respawn_player.h"
-#include "game/race/crash_alert.h"
 #include "game/race/monitor.h"
 #include "game/state/keys.h"
 #include "game/localization/language.h"
@@ -24,6 +21,16 @@ namespace kelvane {
 
 std::string LevelSceneName(int level) { return "level_" + std::to_string(level); }
 
+int LevelOfScene(const std::string& scene) {
+  if (scene.rfind("level_", 0) != 0 || scene.size() > 12) return 0;
+  int n = 0;
+  for (size_t i = 6; i < scene.size(); ++i) {
+    if (scene[i] < '0' || scene[i] > '9') return 0;
+    n = n * 10 + (scene[i] - '0');
+  }
+  return scene.size() > 6 && scene[6] != '0' && LevelSceneName(n) == scene ? n : 0;
+}
+
 
 namespace {
 // Watches an autoplayed race and prints its one result line when the result panel shows.
@@ -33,7 +40,6 @@ struct AutoplayWatch {
   int state = 0, place = 0, raceTime = 0;
   bool Frame(kv::Runner& r, double limit) {
     kv::World& w = r.world();
-    if (Constant_Init::gameState == GameState::kCrashed) Continue(w);
     const int gs = Constant_Init::gameState;
     stats.Frame(w);
     if (!decided && (gs == GameState::kWon || gs == GameState::kLost)) {
@@ -63,19 +69,6 @@ struct AutoplayWatch {
   }
   bool failed = false;
   RaceStats stats;
-
-  // After a crash the rider goes on at once, as a player tapping continue on
-  // the crash alert would (the same rule when recording and replaying).
-  static void Continue(kv::World& w) {
-    if (ButtonHandler* alert = w.FindObjectOfType<ButtonHandler>()) {
-      alert->onContinue();
-      return;
-    }
-    Constant_Init::gameState = GameState::kRacing;  // a scene without the alert
-    if (HitWalls::instance) HitWalls::instance->got_hit = HitWalls::instance->crashed = true;
-    if (RespawnPlayer::instance) RespawnPlayer::instance->respawn = true;
-    w.time().timeScale = 1;
-  }
 };
 }  // namespace
 
@@ -109,7 +102,11 @@ int RunGame(kv::RunOptions run, const BootOptions& boot) {
       kv::Log("autoplay: the scene has no active PlayerCar");
       return kv::kExitContent;
     }
-    if (boot.autoplay && !replaying) bike->AddComponent<Autopilot>();
+    if (boot.autoplay && !replaying) {
+      auto* pilot = bike->AddComponent<Autopilot>();
+      pilot->goOnAfterCrash = true;
+      pilot->alertWait = static_cast<float>(boot.crashWait);
+    }
     watch.level = Constant_Init::LevelSelection;
     runner.afterFrame = [&](kv::Runner& r) { return watch.Frame(r, boot.autoplayLimit); };
   }

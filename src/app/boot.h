@@ -14,10 +14,13 @@ struct BootOptions {
   bool autoplay = false;     // the autopilot rides the player's bike; print the result and quit
   bool campaign = false;     // with autoplay: play every level from the main menu, in order
   double autoplayLimit = 900;  // seconds of game time after which an unfinished autoplay race gives up
+  double crashWait = 0;        // seconds the autopilot waits at each crash alert before continuing
 };
 
 
 std::string LevelSceneName(int level);
+// N for the scene "level_N", 0 for any other.
+int LevelOfScene(const std::string& scene);
 // Boots and runs; returns the process exit status.
 int RunGame(kv::RunOptions run, const BootOptions& boot);
 

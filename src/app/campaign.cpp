@@ -82,12 +82,9 @@ bool Campaign::InRace(kv::Runner& r) {
       Finish(r, "level " + std::to_string(level) + " has no active PlayerCar");
       return false;
     }
-    if (!bike->GetComponent<Autopilot>()) bike->AddComponent<Autopilot>();
+    if (!bike->GetComponent<Autopilot>()) bike->AddComponent<Autopilot>()->goOnAfterCrash = true;
     ++tries_;
   }
-  // After a crash the rider goes on, as a player tapping continue would.
-  if (Constant_Init::gameState == GameState::kCrashed)
-    if (ButtonHandler* alert = w.FindObjectOfType<ButtonHandler>(); alert && alert->Shown()) alert->onContinue();
   const int st = Monitor::gameStatus;
   // A result counts once this race has run (the last race's panel status lingers into the load).
   if (st == GameStatus::kCountdown || st == GameStatus::kRacing) raced_ = true;

@@ -15,6 +15,7 @@
 
 #include "app/boot.h"
 #include "platform/core/scenes.h"
+#include "platform/runtime/replay.h"
 #include "platform/runtime/runner.h"
 
 namespace {
@@ -84,10 +85,19 @@ int main(int argc, char** argv) {
       ->needs(autoplayOpt)
       ->excludes(sceneOpt)
       ->excludes(levelOpt);
+  app.add_option("--crash-wait", boot.crashWait,
+                 "with --autoplay: wait S seconds at each crash alert before continuing, as a player reading the "
+                 "tip would (default 0: go on at once)")
+      ->check(kSeconds)
+      ->needs(autoplayOpt);
   app.add_option("--record", run.record,
-                 "write the race's rider input to FILE when the run ends (written whole or not at all; exit 1 with a "
-                 "message if it cannot be)");
-  app.add_option("--replay", run.replay, "ride the rider input recorded in FILE (run it --headless with the same --seed)");
+                 "write a replay of the run to FILE when it ends: the level, the seed and the rider's controls of "
+                 "every step (written whole or not at all; exit 1 with a message if it cannot be)");
+  auto* replayOpt = app.add_option(
+      "--replay", run.replay,
+      "ride the replay in FILE again, on its level and seed, with --headless or --offscreen; print the result line "
+      "and the transforms hash (exit 2 for a --level or --seed that disagrees, 3 for a file that is no usable replay)");
+  replayOpt->excludes(autoplayOpt);
   app.add_option("--assets", run.contentRoot, "content folder (default: found beside the game)");
   bool windowed = false;
   std::string size;
@@ -153,8 +163,8 @@ int main(int argc, char** argv) {
     run.width = w;
     run.height = h;
   }
-  if (!run.replay.empty() && !run.headless) {
-    std::cerr << "kelvane: --replay runs --headless (one fixed step a frame)\n\n" << app.help();
+  if (!run.replay.empty() && !run.headless && !run.offscreen) {
+    std::cerr << "kelvane: --replay runs --headless or --offscreen (a fixed frame time)\n\n" << app.help();
     return kv::kExitUsage;
   }
   if (!run.screenshot.empty() && run.headless) {
@@ -170,11 +180,45 @@ int main(int argc, char** argv) {
       return usage("--level must be 1 to " + std::to_string(levels) + ", not " + std::to_string(level));
     if (levels == 0 && level < 1) return usage("--level must be 1 or more, not " + std::to_string(level));
   }
+  if (!run.replay.empty()) {
+    // The replay rides on what it recorded: its level (or scene) and its seed.
+    kv::ReplayData replay;
+    std::string error;
+    if (const int bad = kv::ReadReplayFile(run.replay, replay, error)) {
+      std::cerr << "kelvane: " << error << "\n";
+      return bad;
+    }
+    const std::string& recorded = replay.header.scene;
+    const int recordedLevel = kelvane::LevelOfScene(recorded);
+    const std::string on = recordedLevel ? "level " + std::to_string(recordedLevel) : "scene " + recorded;
+    if (*levelOpt && kelvane::LevelSceneName(level) != recorded)
+      return usage("--level " + std::to_string(level) + " disagrees with the replay, recorded on " + on);
+    if (*sceneOpt && scene != recorded) return usage("--scene " + scene + " disagrees with the replay, recorded on " + on);
+    if (*seedOpt && seed != replay.header.seed)
+      return usage("--seed " + std::to_string(seed) + " disagrees with the replay, recorded with seed " +
+                   std::to_string(replay.header.seed));
+    if (replay.header.gameVersion != KELVANE_VERSION)
+      std::cerr << "kelvane: note: " << run.replay << " was recorded by kelvane " << replay.header.gameVersion
+                << "; this is " << KELVANE_VERSION << "\n";
+    run.seed = replay.header.seed;
+    // On the screen it was recorded on, unless asked otherwise (only the overlay's layout differs).
+    if (size.empty() && replay.header.width >= 64 && replay.header.height >= 64 && replay.header.width <= 8192 &&
+        replay.header.height <= 8192) {
+      run.width = static_cast<int>(replay.header.width);
+      run.height = static_cast<int>(replay.header.height);
+    }
+    if (recordedLevel) {
+      level = recordedLevel;
+      boot.level = level;
+    } else {
+      scene = recorded;
+    }
+  }
   if (*secondsOpt) run.seconds = seconds;
-  if (*seedOpt) run.seed = seed;
+  if (*seedOpt && run.replay.empty()) run.seed = seed;
   // With neither --scene nor --level the game opens on the main menu; an
   // autoplay that is no campaign rides level 1.
-  if (*levelOpt) boot.level = level;
+  if (*levelOpt || boot.level) boot.level = level;
   else if (boot.autoplay && !boot.campaign && scene.empty()) boot.level = level = 1;
   run.startScene = boot.level ? kelvane::LevelSceneName(level) : scene.empty() ? "FirstScene" : scene;
   return kelvane::RunGame(run, boot);

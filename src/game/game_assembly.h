@@ -9,7 +9,7 @@ namespace kelvane {
 
 // The procedural pictures go to the graphics service (when there is one) and
 // the store learns how to reconcile progress written while the save file
-// could not be read.
+// could not be read; the rider's controls (RiderSteps) join the services.
 void AssembleGame(kv::World& world, const kv::WorldServices& services);
 
 }  // namespace kelvane

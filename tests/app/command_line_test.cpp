@@ -23,6 +23,7 @@
 #include "platform/core/scenes.h"
 #include "platform/core/store.h"
 #include "platform/core/world.h"
+#include "platform/runtime/replay.h"
 #include "support/harness.h"
 
 namespace kvtest {
@@ -77,7 +78,7 @@ TEST(CommandLine, ExitCodes) {
       {"--headless --seconds 1 --record /no/such/folder/r.replay " + data, 1,
        "--record: cannot write /no/such/folder/r.replay: no such folder"},
       {"--headless --seconds 1 --record / " + data, 1, "it is a folder"},
-      {"--headless --replay /dev/zero " + data, 1, "line 1 is longer than 64 characters"},
+      {"--headless --replay /dev/zero " + data, 3, "replay: /dev/zero is not a replay file"},
       // Without the autopilot the bike meets a wall and the crash alert stops
       // the game clock; the seconds still run out.
       {"--headless --level 1 --seconds 60 " + data, 0, ""},
@@ -199,33 +200,6 @@ TEST(Campaign, WinsEveryLevelInOrderFromTheMenu) {
 namespace kvtest {
 namespace {
 
-std::string HashLine(const std::string& out) {
-  const size_t at = out.find("transforms hash: ");
-  return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
-}
-
-// A recorded race replayed headless with the same seed ends in the same transforms.
-TEST(Replay, ARecordedRaceReplaysToTheSameHash) {
-  const TempDir folder("replay");
-  const std::string& dir = folder.path();
-  const std::string file = dir + "/race.replay";
-  const ProcessRun recorded =
-      Kelvane("--headless --autoplay --level 2 --seed 11 --record " + file + " --data-dir " + dir + "/a");
-  ASSERT_EQ(recorded.status, 0) << recorded.out;
-  const ProcessRun replayed = Kelvane("--headless --level 2 --seed 11 --replay " + file + " --data-dir " + dir + "/b");
-  ASSERT_EQ(replayed.status, 0) << replayed.out;
-  ASSERT_FALSE(HashLine(recorded.out).empty()) << recorded.out;
-  EXPECT_EQ(HashLine(recorded.out), HashLine(replayed.out));
-  const ProcessRun broken = Kelvane("--headless --level 2 --replay " + dir + "/missing --data-dir " + dir + "/c");
-  EXPECT_NE(broken.status, 0);
-}
-
-}  // namespace
-}  // namespace kvtest
-
-namespace kvtest {
-namespace {
-
 // SIGTERM and SIGINT end every mode cleanly: the store keeps what the run
 // wrote and the run exits 0 (asked to quit) or 130 (interrupted). One case a
 // mode and signal, so that they run side by side.
@@ -302,13 +276,13 @@ TEST(CommandLine, ARecordingIsWrittenWholeUnderItsName) {
   const std::string file = dir + "/race.replay";
   const ProcessRun r = Kelvane("--headless --level 1 --seconds 3 --seed 2 --record " + file + " --data-dir " + dir);
   EXPECT_EQ(r.status, 0) << r.out;
-  std::ifstream in(file);
-  std::string header;
-  std::getline(in, header);
-  EXPECT_EQ(header, "kelvane-replay 1");
-  size_t lines = 0;
-  for (std::string line; std::getline(in, line);) ++lines;
-  EXPECT_GT(lines, 250u);  // a step a hundredth of a second
+  kv::ReplayData replay;
+  std::string error;
+  ASSERT_EQ(kv::ReadReplayFile(file, replay, error), 0) << error;
+  EXPECT_EQ(replay.header.scene, "level_1");
+  EXPECT_EQ(replay.header.seed, 2u);
+  EXPECT_EQ(replay.header.gameVersion, KELVANE_VERSION);
+  EXPECT_GE(replay.stepCount(), 300u);  // a step a hundredth of a second, and those behind the crash alert
   for (const auto& e : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }

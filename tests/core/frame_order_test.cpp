@@ -1,6 +1,8 @@
 // Pins the order of the hooks within a frame (docs/frame_order.md).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/probe.h"
 #include "support/harness.h"
 
@@ -16,6 +18,7 @@ class FakePhysics : public kv::Subsystem {
   kv::GameObject* receiver = nullptr;
   kv::Collider* other = reinterpret_cast<kv::Collider*>(this);  // any non-null identity
   int steps = 0;
+  void InputStep(kv::World& w) override { ProbeLog().push_back(w.time().inFixedStep ? "input.step" : "input.standing"); }
   void FixedStep(kv::World& w, double) override {
     ProbeLog().push_back("physics.step");
     if (steps++ == 0 && receiver) {
@@ -56,11 +59,42 @@ TEST_F(FrameOrder, OneFrameRunsThePhasesInOrder) {
   world.Frame(0.01);  // exactly one fixed step
   const std::vector<std::string> want = {
       "a.Start", "a.routine", "b.Start",  // starts first; a routine runs at once to its first wait
-      "a.FixedUpdate", "b.FixedUpdate", "physics.step", "a.OnTriggerEnter",
+      "input.step", "a.FixedUpdate", "b.FixedUpdate", "physics.step", "a.OnTriggerEnter",
       "a.Update", "b.Update",  // the routine waits for the next frame
       "a.LateUpdate", "b.LateUpdate",
       "a.OnBecameVisible", "render"};
   EXPECT_EQ(ProbeLog(), want);
+  world.RemoveSubsystem(&phys);
+}
+
+// Every frame takes input steps: one before each fixed step, or one of its
+// own where the fixed steps would be when the clock runs none.
+TEST_F(FrameOrder, EveryFrameTakesAnInputStep) {
+  FakePhysics phys;
+  world.AddSubsystem(&phys);
+  Make("a");
+  struct Case {
+    double dt, timeScale;
+    std::vector<std::string> want;
+  } cases[] = {
+      {0.02, 1, {"input.step", "a.FixedUpdate", "physics.step", "input.step", "a.FixedUpdate", "physics.step"}},
+      {0.005, 1, {"input.standing"}},  // half a step: none yet
+      {0.005, 1, {"input.step", "a.FixedUpdate", "physics.step"}},
+      {0.01, 1e-6, {"input.standing"}},  // frozen behind an alert
+  };
+  for (const Case& c : cases) {
+    world.time().timeScale = c.timeScale;
+    ProbeLog().clear();
+    const int64_t before = world.time().inputStepCount;
+    world.Frame(c.dt);
+    std::vector<std::string> got;
+    for (const std::string& e : ProbeLog())
+      if (e.rfind("input.", 0) == 0 || e == "a.FixedUpdate" || e == "physics.step") got.push_back(e);
+    EXPECT_EQ(got, c.want) << c.dt;
+    EXPECT_EQ(world.time().inputStepCount - before, static_cast<int64_t>(std::count_if(got.begin(), got.end(), [](auto& e) {
+                return e.rfind("input.", 0) == 0;
+              })));
+  }
   world.RemoveSubsystem(&phys);
 }
 

@@ -216,8 +216,11 @@ TEST_F(RaceButtons, SceneChangesAndTheTimeScale) {
   EXPECT_EQ(Monitor::gameStatus, GameStatus::kRacing);
 }
 
+// The press acts once the frame's updates have run; the jump takes it up in
+// the next frame, if a jump may start then.
 TEST_F(RaceButtons, JumpOnlyWhenAllowedAndNotJumping) {
   auto* b = MakeButton(11);
+  Get<kelvane::CarUserControl>("PlayerCar")->SetEnabled(false);  // the bike at rest would forbid jumping
   struct Case {
     bool flag, condition, requested;
   } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
@@ -226,7 +229,11 @@ TEST_F(RaceButtons, JumpOnlyWhenAllowedAndNotJumping) {
     kelvane::PlayerJump::jumpCondition = c.condition;
     kelvane::PlayerJump::jumpButton = false;
     b->OnButtonClicked();
-    EXPECT_EQ(kelvane::PlayerJump::jumpButton, c.requested) << c.flag << c.condition;
+    EXPECT_FALSE(kelvane::PlayerJump::jumpButton) << "not before the frame's end";
+    Frames(2);
+    EXPECT_EQ(kelvane::PlayerJump::jumpButton || (kelvane::PlayerJump::jumpFlag && !c.flag), c.requested)
+        << c.flag << c.condition;
+    kelvane::PlayerJump::jumpFlag = false;
   }
 }
 

@@ -6,7 +6,7 @@
 #include "game/race/monitor.h"
 #include "game/services/jc_bridge.h"
 #include "game/state/keys.h"
-#include "game/vehicles/player_jump.h"
+#include "game/state/rider_input.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/ui/widgets.h"
@@ -35,11 +35,11 @@ void ButtonResponder::OnUpdate() {
 }
 
 void ButtonResponder::OnButtonHold() {
-  if (buttonNumber == 4) Monitor::backCam = true;
+  if (buttonNumber == kLookBack) RiderControls::lookBackHolds |= kLookBackButton;
 }
 
 void ButtonResponder::OnButtonExit() {
-  if (buttonNumber == 4) Monitor::backCam = false;
+  if (buttonNumber == kLookBack) RiderControls::lookBackHolds &= static_cast<uint8_t>(~kLookBackButton);
 }
 
 bool ButtonResponder::PauseRace(kv::World& world) {
@@ -50,8 +50,7 @@ bool ButtonResponder::PauseRace(kv::World& world) {
   return true;
 }
 
-void ButtonResponder::OnButtonClicked() {
-  kv::World& w = world();
+void ButtonResponder::Perform(kv::World& w, int32_t buttonNumber) {
   kv::Scenes& scenes = w.scenes();
   switch (buttonNumber) {
     case 1:
@@ -62,26 +61,23 @@ void ButtonResponder::OnButtonClicked() {
       ShowLoading();
       scenes.Load("HelpScene");
       break;
-    case 3:
+    case kHome:
       ShowLoading();
       w.time().timeScale = 1;
       scenes.Load("FirstScene");
       break;
-    case 4:
-      Monitor::backCam = false;
-      break;
-    case 5:
+    case kPause:
       PauseRace(w);
       break;
-    case 6:
+    case kResume:
       w.time().timeScale = 1;
       Monitor::gameStatus = GameStatus::kRacing;
       break;
-    case 7:
+    case kRestart:
       w.time().timeScale = 1;
       scenes.Load(scenes.active().name);
       break;
-    case 8: {
+    case kNext: {
       w.time().timeScale = 1;
       // After the last level there is no next one: back to the level list.
       const std::string next = "level_" + std::to_string(w.store().GetInt(keys::kSelectedLevel, 0));
@@ -93,14 +89,25 @@ void ButtonResponder::OnButtonClicked() {
       }
       break;
     }
-    case 11:
-      if (!PlayerJump::jumpFlag && PlayerJump::jumpCondition) PlayerJump::jumpButton = true;
-      break;
     case 100:
       Monitor::alertStatus = AlertStatus::kNone;
       break;
     default:
       break;
+  }
+}
+
+void ButtonResponder::OnButtonClicked() {
+  RiderInput& press = RiderControls::pending;
+  switch (buttonNumber) {
+    case kHome: press.home = true; break;
+    case kLookBack: RiderControls::lookBackHolds &= static_cast<uint8_t>(~kLookBackButton); break;
+    case kPause: press.pause = true; break;
+    case kResume: press.resume = true; break;
+    case kRestart: press.restart = true; break;
+    case kNext: press.next = true; break;
+    case kJump: press.jump = true; break;
+    default: Perform(world(), buttonNumber); break;
   }
   if (MusicPlayingScript::delegate) MusicPlayingScript::delegate->playButtonEffect();
 }
@@ -109,7 +116,8 @@ KV_REGISTER_COMPONENT(ButtonResponder)
 
 void FocusPause::Update() {
   kv::Input* in = world().service<kv::Input>();
-  if (in && in->focusLostThisFrame()) ButtonResponder::PauseRace(world());
+  // As a press of the pause button: it pauses only a running race.
+  if (in && in->focusLostThisFrame()) RiderControls::pending.pause = true;
 }
 
 KV_REGISTER_COMPONENT(FocusPause)

@@ -7,7 +7,9 @@
 //   100 close the alert.
 //
 // Any other number only clicks. While an alert is up (alertStatus not 0)
-// every button but 100 is disabled.
+// every button but 100 is disabled. The rider's buttons (home, look back,
+// pause, resume, restart, next, jump) speak through the rider's controls
+// (game/state/rider_input.h), which act on them once the frame's updates ran.
 //
 // FocusPause pauses the race as the pause button does when the window loses
 // the focus (the phone's home button, a call, another window).
@@ -30,6 +32,7 @@ class ButtonResponder : public ButtonListener {
   bool prevStatus = false;  // unused
 
   static constexpr double kPausedTimeScale = 0.001;
+  enum Number : int32_t { kHome = 3, kLookBack = 4, kPause = 5, kResume = 6, kRestart = 7, kNext = 8, kJump = 11 };
 
   ButtonResponder() {
     scaleOnHold = true;
@@ -46,6 +49,8 @@ class ButtonResponder : public ButtonListener {
   // The pause of button 5: only while racing, asks for an interstitial,
   // shows the pause menu and slows game time to a near stop. True if it paused.
   static bool PauseRace(kv::World& world);
+  // What the button with this number does when the rider's press of it acts.
+  static void Perform(kv::World& world, int32_t buttonNumber);
 };
 
 class FocusPause : public kv::Component {

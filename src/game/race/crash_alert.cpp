@@ -11,6 +11,7 @@
 #include "game/services/app_promo_helper.h"
 #include "game/services/jc_bridge.h"
 #include "game/state/constant_init.h"
+#include "game/state/rider_input.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -105,11 +106,14 @@ void CrashAlertButton::OnStart() {
             "' (want onRestart, onContinue or onHome)");
 }
 
+// The alert's buttons are the rider's presses: they act, through the
+// handler, once the frame's updates have run.
 void CrashAlertButton::OnButtonClicked() {
   if (handler) {
-    if (action == "onRestart") handler->onRestart();
-    else if (action == "onContinue") handler->onContinue();
-    else if (action == "onHome") handler->onHome();
+    RiderInput& press = RiderControls::pending;
+    if (action == "onRestart") press.restart = true;
+    else if (action == "onContinue") press.resume = true;
+    else if (action == "onHome") press.home = true;
   }
   if (MusicPlayingScript::delegate) MusicPlayingScript::delegate->playButtonEffect();
 }

@@ -3,6 +3,7 @@
 #include "game/race/button_responder.h"
 #include "game/race/crash_alert.h"
 #include "game/state/monitor_state.h"
+#include "game/state/rider_input.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -44,7 +45,7 @@ void KeyboardShortcuts::Update() {
   if (confirm || jump) {
     ButtonHandler* alert = world().FindObjectOfType<ButtonHandler>();
     if (alert && alert->Shown()) {
-      alert->onContinue();
+      RiderControls::pending.resume = true;  // the alert's continue
     } else if (jump) {
       Click(11);
     }
@@ -52,10 +53,10 @@ void KeyboardShortcuts::Update() {
   // Look back while the key is held; let go of the view only if the key took it.
   const bool held = in->GetKey(Key::kR) || in->GetGamepadButton(PadButton::kRightShoulder);
   if (held && !lookingBack_ && MonitorState::gameStatus == GameStatus::kRacing) {
-    MonitorState::backCam = true;
+    RiderControls::lookBackHolds |= kLookBackKey;
     lookingBack_ = true;
   } else if (!held && lookingBack_) {
-    MonitorState::backCam = false;
+    RiderControls::lookBackHolds &= static_cast<uint8_t>(~kLookBackKey);
     lookingBack_ = false;
   }
 }

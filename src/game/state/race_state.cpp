@@ -2,6 +2,7 @@
 
 #include "game/state/car_user_control_state.h"
 #include "game/state/knock_out_state.h"
+#include "game/state/rider_input.h"
 
 namespace kelvane {
 
@@ -9,6 +10,7 @@ void ResetRaceState() {
   RaceRules::Reset();
   KnockOutState::Reset();
   CarUserControlState::Reset();
+  RiderControls::Reset();
   TimeScriptState::Reset();
   TimeGUIState::Reset();
   JumpGUIState::Reset();

@@ -120,7 +120,7 @@ struct NewFeaturesState {
 struct PlayerJumpState {
   static inline bool jumpFlag = false;       // a jump (or its landing) is under way
   static inline bool jumpCondition = false;  // jumping is allowed (set by the bike)
-  static inline bool jumpButton = false;     // a jump was requested (set by the jump button)
+  static inline bool jumpButton = false;     // a jump was requested (from the rider's jump press)
   static inline int32_t isJumped = 0;        // 0 idle, 1 start a jump, 2 start the landing
   static void Reset() {
     jumpFlag = jumpCondition = jumpButton = false;

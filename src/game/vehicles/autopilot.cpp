@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/race/crash_alert.h"
 #include "game/state/constant_init.h"
+#include "game/state/rider_input.h"
 #include "game/track/waypoint_tracker.h"
 #include "game/vehicles/player_jump.h"
 #include "game/vehicles/kit/car_controller.h"
 #include "game/vehicles/kit/waypoint_circuit.h"
 #include "platform/core/game_object.h"
+#include "platform/core/time.h"
 #include "platform/core/world.h"
-#include "platform/input/input.h"
 
 namespace kelvane {
 
@@ -21,7 +23,9 @@ void Autopilot::Reflect(kv::Fields<Autopilot>& f) {
       .Add("cornerGrip", &Autopilot::cornerGrip)
       .Add("brakeDecel", &Autopilot::brakeDecel)
       .Add("lookTime", &Autopilot::lookTime)
-      .Add("jumpLead", &Autopilot::jumpLead);
+      .Add("jumpLead", &Autopilot::jumpLead)
+      .Add("goOnAfterCrash", &Autopilot::goOnAfterCrash)
+      .Add("alertWait", &Autopilot::alertWait);
 }
 
 namespace {
@@ -65,15 +69,32 @@ void Autopilot::JumpHurdles(float progress, float speed) {
   const float along = std::fmod(std::max(progress, 0.0f), length);
   for (float h : hurdles_) {
     const float ahead = h - along;
-    if (ahead > 0 && ahead < 2.0f + speed * jumpLead) PlayerJump::jumpButton = true;
+    if (ahead > 0 && ahead < 2.0f + speed * jumpLead) RiderControls::pending.jump = true;
   }
 }
 
+void Autopilot::OnEnable() { RiderControls::autopilot = true; }
+
+void Autopilot::Update() {
+  if (!goOnAfterCrash || Constant_Init::gameState != GameState::kCrashed) {
+    waited_ = 0;
+    return;
+  }
+  if (alertWait > 0) {
+    // The game stands still behind the alert; the wait is on the real clock.
+    const ButtonHandler* alert = world().FindObjectOfType<ButtonHandler>();
+    if (alert && !alert->Shown()) return;
+    waited_ += time().unscaledDeltaTime;
+    if (alert && waited_ + 1e-9 < alertWait) return;
+  }
+  RiderControls::pending.resume = true;
+  waited_ = 0;
+}
+
 void Autopilot::FixedUpdate() {
-  kv::Input* in = world().service<kv::Input>();
   auto* tracker = gameObject().GetComponent<WaypointProgressTracker>();
   auto* car = gameObject().GetComponent<CarController>();
-  if (!in || !tracker || !car) return;
+  if (!tracker || !car) return;
   const float speed = std::max(0.0f, car->CurrentSpeed);
   kv::Vec3 aim;
   if (tracker->circuit) {
@@ -100,16 +121,16 @@ void Autopilot::FixedUpdate() {
       }
     }
   }
-  in->SetAxisOverride("Horizontal", steer);
-  in->SetAxisOverride("Vertical", brake);
+  RiderInput& rider = RiderControls::pending;
+  rider.steer = rider.lean = steer;
+  rider.brake = -brake;
   JumpHurdles(tracker->progressDistance, speed);
 }
 
 void Autopilot::OnDisable() {
-  if (kv::Input* in = world().service<kv::Input>()) {
-    in->ClearAxisOverride("Horizontal");
-    in->ClearAxisOverride("Vertical");
-  }
+  RiderControls::autopilot = false;
+  RiderInput& rider = RiderControls::pending;
+  rider.steer = rider.lean = rider.brake = 0;
 }
 
 KV_REGISTER_COMPONENT(Autopilot)

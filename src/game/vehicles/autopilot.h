@@ -1,8 +1,10 @@
 // A computer driver for the player's bike, for demos, soak runs and level
-// checks: it rides through the same "Horizontal" and "Vertical" axes as the
-// keyboard. It steers for a point on the route ahead (further at speed) and
-// brakes when a bend coming up cannot be taken at the speed it is riding, and
-// asks for a jump (as the jump button does) just before each hurdle.
+// checks: it rides through the rider's controls (game/state/rider_input.h),
+// as the keys and buttons do, and while it is on they do not steer. It
+// steers for a point on the route ahead (further at speed) and brakes when a
+// bend coming up cannot be taken at the speed it is riding, presses jump just
+// before each hurdle and, when it is to go on after a crash, continue: at
+// once, or after waiting at the crash alert as a player reading the tip would.
 #pragma once
 
 #include <vector>
@@ -22,9 +24,13 @@ class Autopilot : public kv::Component {
   float brakeDecel = 8.0f;         // metres per second²: slowing it counts on when braking for a bend
   float lookTime = 2.5f;           // seconds of riding it looks ahead for bends
   float jumpLead = 0.25f;          // seconds before a hurdle it asks for the jump
+  bool goOnAfterCrash = false;     // press continue after a crash (left off, the crash alert waits for someone else)
+  float alertWait = 0;             // seconds of real time at the shown crash alert before continuing; 0: at once
 
   static void Reflect(kv::Fields<Autopilot>& f);
   void Start() override;
+  void OnEnable() override;
+  void Update() override;
   void FixedUpdate() override;
   void OnDisable() override;
 
@@ -34,6 +40,7 @@ class Autopilot : public kv::Component {
  private:
   void JumpHurdles(float progress, float speed);
   std::vector<float> hurdles_;  // metres along the route of each "JumpCollider", found at start
+  double waited_ = 0;           // seconds of real time at the crash alert so far
 };
 
 }  // namespace kelvane

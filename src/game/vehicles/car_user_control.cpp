@@ -8,6 +8,7 @@
 #include "game/crashes/player_recovery.h"
 #include "game/state/constant_init.h"
 #include "game/state/monitor_state.h"
+#include "game/state/rider_input.h"
 #include "game/track/race_timer.h"
 #include "game/vehicles/kit/car_controller.h"
 #include "game/vehicles/player_jump.h"
@@ -30,10 +31,6 @@ constexpr int kFlickerCount = 17;         // exhaust blinks of the start flicker
 constexpr double kFlickerHalf = 0.15;     // game seconds on, then off
 constexpr float kLapEndEarly = 18;        // world units before the lap length that count as the lap end
 constexpr float kCruiseShare = 0.15f;     // share of the top speed where the cruising effects start
-constexpr float kTiltDeadZone = 0.05f;    // g of sideways tilt that steers nothing
-constexpr float kTiltGain = 1.75f;        // steering per g of tilt
-constexpr float kTiltReturnRate = 20;     // 1/s, back to straight inside the dead zone
-constexpr float kTiltFollowRate = 10;     // 1/s, towards the tilt outside it
 constexpr float kRidingClipRate = 0.02f;  // "RIDING" playback speed per world unit per second
 
 void Show(kv::Transform* t, bool on) {
@@ -252,16 +249,12 @@ void CarUserControl::CruisingEffects(float speed) {
   }
 }
 
-float CarUserControl::Tilt() const {
-  const kv::Input* in = world().service<kv::Input>();
-  return in ? in->acceleration().x : 0.0f;
-}
-
 void CarUserControl::DriveStep() {
-  const kv::Input* in = world().service<kv::Input>();
+  // The rider's controls of this step: the keys, pad, touch buttons or tilt, the autopilot or a replay.
+  const RiderInput& rider = RiderControls::current;
   const bool racing = Constant_Init::gameState == GameState::kRacing;
-  const float s = in ? in->GetAxis("Horizontal") : 0.0f;
-  const float v = in ? in->GetAxis("Vertical") : 0.0f;
+  const float s = rider.lean;
+  const float v = -rider.brake;
 
   // Full throttle unless braking; the brake only bites above two thirds of the top speed.
   float t = 0;
@@ -287,18 +280,12 @@ void CarUserControl::DriveStep() {
   inputSteer = wheelie ? 0.0f : s;
   forwardSteer = car->CurrentSpeed;
 
-  // Tilt filter: back to straight inside the dead zone, towards the tilt outside it.
-  const float a = Tilt();
-  const bool dead = a > -kTiltDeadZone && a < kTiltDeadZone;
-  const float target = dead ? 0.0f : a * kTiltGain;
-  const float rate = dead ? kTiltReturnRate : kTiltFollowRate;
-  const float k = std::clamp(static_cast<float>(time().deltaTime) * rate, 0.0f, 1.0f);
-  tempPos = tempPos + (kv::Vec3(target, 0, 0) - tempPos) * k;
+  tempPos = kv::Vec3(RiderControls::tilt, 0, 0);
 
   float steering = 0;
   float throttle = 0;
   if (racing) {
-    steering = in && in->IsPhone() ? tempPos.x : s;
+    steering = rider.steer;
     // Tilt, keys and stick alike: the faster the bike, the less lock.
     const float speedNow = car->CurrentSpeed;
     steering = std::clamp(steering, -1.0f, 1.0f) *

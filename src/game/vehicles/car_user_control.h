@@ -6,11 +6,10 @@
 // effects (exhausts, speed streaks, smoke, water) and keeps the flags the
 // rider animation reads.
 //
-// Steering: tilt on phones (the accelerometer's x, filtered), the
-// "Horizontal" axis elsewhere; on phones "Horizontal" only leans the rider.
-// Either way the lock falls with speed (steering_feel.h) and a yaw assist
-// keeps the bike from swapping ends.
-// Brake: the "Vertical" axis below 0.
+// It reads the rider's controls of the step (game/state/rider_input.h):
+// the steering (tilt on phones, the "Horizontal" axis elsewhere, or the
+// autopilot), the rider's lean and the brake. The lock falls with speed
+// (steering_feel.h) and a yaw assist keeps the bike from swapping ends.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +34,7 @@ class PlayerRecovery;
 class CarUserControl : public kv::Component, public CarUserControlState {
   KV_COMPONENT(CarUserControl)
  public:
-  kv::Vec3 tempPos{0};                       // filtered tilt (only x is used), -1.75..1.75
+  kv::Vec3 tempPos{0};                       // the filtered tilt the controls steer with on phones (x only), -1.75..1.75
   CarController* car = nullptr;              // the kit's vehicle (own object's)
   bool executeOnce = true;                   // the race end has not been applied yet
   PlayerRecovery* hitWallsScript = nullptr;  // crash state (own object's crash handler, if any)
@@ -98,7 +97,6 @@ class CarUserControl : public kv::Component, public CarUserControlState {
   void Assist();
   float PullAt(float speed, float atCornering) const;
   void OnGroundContact();
-  float Tilt() const;
   bool Crashed() const;
   kv::Animation* RiderAnimation();
 

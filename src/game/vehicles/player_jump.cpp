@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/state/rider_input.h"
 #include "platform/anim/animation.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
@@ -20,7 +21,9 @@ void PlayerJump::Start() {
 }
 
 void PlayerJump::Update() {
-  // A request made while jumping is not allowed waits until it is.
+  // The rider's jump press counts where a jump may start; a request (the
+  // press came while jumping was allowed) waits until no jump is under way.
+  if (RiderControls::current.jump && !jumpFlag && jumpCondition) jumpButton = true;
   if (jumpButton && !jumpFlag && jumpCondition) {
     jumpButton = false;
     isJumped = 1;

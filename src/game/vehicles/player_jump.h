@@ -1,11 +1,12 @@
 // The player's jump and the ground-contact flag.
 //
 // PlayerJump: a jump is a timed animation with an effect. While `jumpFlag` is
-// set the bike passes jump hurdles and collects jump-only pickups. A request
-// (`jumpButton`, from the on-screen button) waits until no jump or landing is
-// under way and jumping is allowed (`jumpCondition`, from the bike), then the
-// rider plays "JUMP_1", then "RIDING", and 0.1 s of landing later the jump is
-// over.
+// set the bike passes jump hurdles and collects jump-only pickups. The
+// rider's jump press (RiderControls, from the jump button, its key or the
+// autopilot) made while no jump is under way and jumping is allowed
+// (`jumpCondition`, from the bike) becomes a request (`jumpButton`) that
+// waits until it may start; then the rider plays "JUMP_1", then "RIDING", and
+// 0.1 s of landing later the jump is over.
 //
 // OnGround: set while some trigger contact tagged "Ground" is inside its
 // object's colliders.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/runtime/replay.h"
+
 namespace kv {
 namespace {
 
@@ -48,6 +50,7 @@ bool ReadContentFile(const std::string& path, std::string& text, std::string& er
     error = path + ": cannot be read (read error)";
     return false;
   }
+  NoteContentFile(text);  // a replay knows the content it was recorded on
   return true;
 }
 

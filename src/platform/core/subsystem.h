@@ -12,6 +12,11 @@ class Subsystem {
  public:
   virtual ~Subsystem() = default;
   virtual void BeginFrame(World&) {}              // before anything else in the frame (input polling)
+  // One input step: before the callbacks of each fixed step, and once in a
+  // frame that runs no fixed step (the game clock standing still behind a
+  // pause or an alert, or a frame shorter than a step), where the fixed
+  // steps would be. `time().inFixedStep` tells the two apart.
+  virtual void InputStep(World&) {}
   virtual void FixedStep(World&, double dt) {}    // after the fixed callbacks: the physics step
   virtual void AfterUpdate(World&) {}             // after the frame callbacks (tweens)
   virtual void AfterLateUpdate(World&) {}         // after the late callbacks (sync to physics, audio)

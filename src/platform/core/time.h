@@ -17,6 +17,7 @@ struct Time {
   double fixedDeltaTime = 0.01;      // seconds of game time per fixed step
   double fixedTime = 0.0;            // seconds of game time at the current fixed step
   int64_t fixedStepCount = 0;        // fixed steps run since start-up
+  int64_t inputStepCount = 0;        // input steps since start-up: the fixed steps and the frames that ran none
   int64_t frameCount = 0;            // frames begun since start-up
   double maximumDeltaTime = 0.25;    // seconds: a longer frame counts as this long (spiral guard)
   bool inFixedStep = false;          // true while fixed callbacks and the physics step run

@@ -311,16 +311,25 @@ void World::RunFixedSteps() {
   const double step = time_.fixedDeltaTime;
   const double frameDelta = time_.deltaTime;
   // The frame time is capped at maximumDeltaTime, so this never spirals.
+  bool stepped = false;
   while (static_cast<double>(time_.fixedStepCount + 1) * step <= time_.time + kTimeEpsilon) {
+    stepped = true;
     ++time_.fixedStepCount;
+    ++time_.inputStepCount;
     time_.fixedTime = static_cast<double>(time_.fixedStepCount) * step;
     time_.inFixedStep = true;
     time_.deltaTime = step;
+    for (Subsystem* s : subsystems_) s->InputStep(*this);
     RunPhase(fixedList_, &Component::FixedUpdate);
     for (Subsystem* s : subsystems_) s->FixedStep(*this, step);
     DispatchContacts();
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
+  }
+  if (!stepped) {
+    // The clock stands still (or the frame was shorter than a step): the controls still take a step.
+    ++time_.inputStepCount;
+    for (Subsystem* s : subsystems_) s->InputStep(*this);
   }
 }
 

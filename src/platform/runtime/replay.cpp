@@ -2,24 +2,352 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
-#include "platform/input/input.h"
 
 namespace kv {
 
-void ReplayRecorder::FixedStep(World& world, double) {
-  Input* in = world.service<Input>();
-  if (!in) return;
-  samples_.push_back({in->GetAxis("Horizontal"), in->GetAxis("Vertical")});
+namespace {
+
+constexpr std::string_view kMagic = "KVREPLAY";
+constexpr char kHead[] = "HEAD", kSteps[] = "STEP", kFrames[] = "FRAM", kEnd[] = "END ";
+
+uint64_t Fnv(std::string_view bytes, uint64_t h = 1469598103934665603ull) {
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// ---- writing
+
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+void PutU64(std::string& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+void PutString(std::string& out, const std::string& s) {
+  PutU32(out, static_cast<uint32_t>(s.size()));
+  out += s;
+}
+void PutVarint(std::string& out, uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+void PutSection(std::string& out, std::string_view tag, const std::string& payload) {
+  out.append(tag.data(), 4);
+  PutU32(out, static_cast<uint32_t>(payload.size()));
+  out += payload;
+}
+
+// The change from one step's field to the next, wrapping like the 32-bit field.
+int32_t Delta(int32_t from, int32_t to) {
+  return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+}
+uint64_t ZigzagOf(int32_t d) {
+  const uint32_t u = static_cast<uint32_t>(d);
+  return static_cast<uint64_t>((u << 1) ^ (d < 0 ? 0xffffffffu : 0u));
+}
+int32_t Unzigzag(uint64_t z) {
+  const uint32_t u = static_cast<uint32_t>(z);
+  return static_cast<int32_t>((u >> 1) ^ (0u - (u & 1u)));
+}
+
+// Step records as tokens (varints): an even token 2n repeats the last record
+// n times; 4z+1 changes field 0 alone by the zigzag delta z; 4m+3 changes the
+// fields of bit mask m, each by a zigzag delta that follows. The record before
+// the first step is all zeros.
+std::string EncodeSteps(uint32_t fields, const std::vector<int32_t>& steps) {
+  std::string out;
+  PutU32(out, fields);
+  const size_t n = fields ? steps.size() / fields : 0;
+  PutU64(out, n);
+  std::vector<int32_t> prev(fields, 0);
+  uint64_t run = 0;
+  for (size_t s = 0; s < n; ++s) {
+    const int32_t* cur = &steps[s * fields];
+    uint32_t mask = 0;
+    for (uint32_t i = 0; i < fields; ++i)
+      if (cur[i] != prev[i]) mask |= 1u << i;
+    if (mask == 0) {
+      ++run;
+      continue;
+    }
+    if (run) PutVarint(out, run << 1), run = 0;
+    if (mask == 1) {
+      PutVarint(out, (ZigzagOf(Delta(prev[0], cur[0])) << 2) | 1);
+    } else {
+      PutVarint(out, (static_cast<uint64_t>(mask) << 2) | 3);
+      for (uint32_t i = 0; i < fields; ++i)
+        if (mask & (1u << i)) PutVarint(out, ZigzagOf(Delta(prev[i], cur[i])));
+    }
+    std::copy(cur, cur + fields, prev.begin());
+  }
+  if (run) PutVarint(out, run << 1);
+  return out;
+}
+
+// ---- reading
+
+struct Reader {
+  std::string_view in;
+  bool ok = true;
+  bool Take(size_t n, std::string_view& out) {
+    if (!ok || in.size() < n) return ok = false;
+    out = in.substr(0, n);
+    in.remove_prefix(n);
+    return true;
+  }
+  uint64_t Fixed(int bytes) {
+    std::string_view b;
+    if (!Take(static_cast<size_t>(bytes), b)) return 0;
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(b[static_cast<size_t>(i)])) << (8 * i);
+    return v;
+  }
+  uint32_t U32() { return static_cast<uint32_t>(Fixed(4)); }
+  uint64_t U64() { return Fixed(8); }
+  std::string String(size_t limit) {
+    const uint32_t n = U32();
+    std::string_view b;
+    if (!ok || n > limit || !Take(n, b)) return ok = false, std::string();
+    return std::string(b);
+  }
+  uint64_t Varint() {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      if (!ok || in.empty()) return ok = false, 0;
+      const auto c = static_cast<unsigned char>(in.front());
+      in.remove_prefix(1);
+      v |= static_cast<uint64_t>(c & 0x7f) << shift;
+      if (!(c & 0x80)) return v;
+    }
+    return ok = false, 0;
+  }
+};
+
+bool DecodeSteps(std::string_view payload, uint32_t& fields, std::vector<int32_t>& steps) {
+  Reader r{payload};
+  fields = r.U32();
+  const uint64_t n = r.U64();
+  if (!r.ok || fields == 0 || fields > kMaxReplayFields || n > kMaxReplaySteps) return false;
+  steps.clear();
+  steps.reserve(static_cast<size_t>(std::min<uint64_t>(n, payload.size() * 64)) * fields);
+  std::vector<int32_t> prev(fields, 0);
+  uint64_t have = 0;
+  while (have < n) {
+    const uint64_t t = r.Varint();
+    if (!r.ok) return false;
+    uint64_t repeat = 1;
+    if ((t & 1) == 0) {
+      repeat = t >> 1;
+      if (repeat == 0 || repeat > n - have) return false;
+    } else if ((t & 2) == 0) {
+      if ((t >> 2) > 0xffffffffull) return false;
+      prev[0] = static_cast<int32_t>(static_cast<uint32_t>(prev[0]) + static_cast<uint32_t>(Unzigzag(t >> 2)));
+    } else {
+      const uint64_t mask = t >> 2;
+      if (mask == 0 || mask >= (uint64_t{1} << fields)) return false;
+      for (uint32_t i = 0; i < fields; ++i) {
+        if (!(mask & (uint64_t{1} << i))) continue;
+        const uint64_t z = r.Varint();
+        if (!r.ok || z > 0xffffffffull) return false;
+        prev[i] = static_cast<int32_t>(static_cast<uint32_t>(prev[i]) + static_cast<uint32_t>(Unzigzag(z)));
+      }
+    }
+    for (uint64_t k = 0; k < repeat; ++k) steps.insert(steps.end(), prev.begin(), prev.end());
+    have += repeat;
+  }
+  return r.in.empty();
+}
+
+}  // namespace
+
+std::string EncodeReplay(const ReplayData& d) {
+  std::string out(kMagic);
+  PutU32(out, d.header.format);
+  std::string head;
+  PutString(head, d.header.scene);
+  PutU32(head, d.header.seed);
+  PutString(head, d.header.gameVersion);
+  PutU64(head, d.header.contentHash);
+  PutU32(head, d.header.width);
+  PutU32(head, d.header.height);
+  PutSection(out, kHead, head);
+  PutSection(out, kSteps, EncodeSteps(d.fields, d.steps));
+  if (!d.frames.empty()) PutSection(out, kFrames, EncodeSteps(1, d.frames));
+  for (const auto& [tag, payload] : d.extra) PutSection(out, tag, payload);
+  const uint64_t sum = Fnv(out);
+  std::string end;
+  PutU64(end, sum);
+  PutSection(out, kEnd, end);
+  return out;
+}
+
+bool DecodeReplay(std::string_view bytes, const std::string& file, ReplayData& out, std::string& error) {
+  out = ReplayData{};
+  const std::string name = "replay: " + file;
+  if (bytes.size() > kMaxReplayBytes) {
+    error = name + " is larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB";
+    return false;
+  }
+  if (bytes.substr(0, kMagic.size()) != kMagic) {
+    error = bytes.substr(0, 16) == "kelvane-replay 1"
+                ? name + " is a replay of format 1, which this game no longer reads"
+                : name + " is not a replay file";
+    return false;
+  }
+  Reader r{bytes.substr(kMagic.size())};
+  const uint32_t format = r.U32();
+  if (!r.ok) {
+    error = name + " is cut short";
+    return false;
+  }
+  if (format != kReplayFormat) {
+    error = format > kReplayFormat ? name + " was recorded in replay format " + std::to_string(format) +
+                                         " by a newer game; this one reads format " + std::to_string(kReplayFormat)
+                                   : name + " is a replay of format " + std::to_string(format) +
+                                         ", which this game no longer reads";
+    return false;
+  }
+  bool head = false, steps = false;
+  for (;;) {
+    const size_t at = bytes.size() - r.in.size();
+    std::string_view tag, payload;
+    if (!r.Take(4, tag)) break;
+    const uint32_t length = r.U32();
+    if (!r.Take(length, payload)) break;
+    if (tag == kEnd) {
+      Reader e{payload};
+      const uint64_t sum = e.U64();
+      if (!e.ok || !e.in.empty() || sum != Fnv(bytes.substr(0, at))) {
+        error = name + " is damaged (its checksum does not match)";
+        return false;
+      }
+      if (!r.in.empty()) {
+        error = name + " has bytes after its end";
+        return false;
+      }
+      if (!head || !steps) {
+        error = name + " has no " + (head ? "steps" : "header");
+        return false;
+      }
+      return true;
+    }
+    if (tag == kHead) {
+      Reader h{payload};
+      out.header.format = format;
+      out.header.scene = h.String(256);
+      out.header.seed = h.U32();
+      out.header.gameVersion = h.String(256);
+      out.header.contentHash = h.U64();
+      out.header.width = h.U32();
+      out.header.height = h.U32();
+      if (!h.ok || !h.in.empty()) {
+        error = name + " has a damaged header";
+        return false;
+      }
+      head = true;
+    } else if (tag == kSteps) {
+      if (!DecodeSteps(payload, out.fields, out.steps)) {
+        error = name + " has damaged steps";
+        return false;
+      }
+      steps = true;
+    } else if (tag == kFrames) {
+      uint32_t one = 0;
+      if (!DecodeSteps(payload, one, out.frames) || one != 1 ||
+          std::any_of(out.frames.begin(), out.frames.end(), [](int32_t f) { return f <= 0; })) {
+        error = name + " has damaged frame times";
+        return false;
+      }
+    } else {
+      out.extra[std::string(tag)] = std::string(payload);
+    }
+  }
+  error = name + " is cut short";
+  return false;
+}
+
+int ReadReplayFile(const std::string& path, ReplayData& out, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = "replay: cannot read " + path + ": " + std::strerror(errno);
+    return 2;
+  }
+  // Chunks up to the limit: /dev/zero or a FIFO has no size to ask for.
+  std::string bytes;
+  char chunk[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= kMaxReplayBytes) {
+    bytes.append(chunk, got);
+    // No magic in sight: no need to read on to know it is no replay.
+    if (bytes.size() >= kMagic.size() && std::string_view(bytes).substr(0, kMagic.size()) != kMagic) break;
+  }
+  const bool readError = std::ferror(f) != 0;
+  std::fclose(f);
+  if (readError) {
+    error = "replay: cannot read " + path;
+    return 2;
+  }
+  return DecodeReplay(bytes, path, out, error) ? 0 : 3;
+}
+
+namespace {
+std::mutex gContentMutex;
+std::multiset<uint64_t>& ContentFiles() {
+  static std::multiset<uint64_t> files;
+  return files;
+}
+}  // namespace
+
+void NoteContentFile(std::string_view bytes) {
+  const uint64_t h = Fnv(bytes);
+  std::lock_guard lock(gContentMutex);
+  // Each file once: a scene loaded twice is the same content.
+  if (ContentFiles().count(h) == 0) ContentFiles().insert(h);
+}
+
+uint64_t ContentHash() {
+  std::lock_guard lock(gContentMutex);
+  uint64_t h = 1469598103934665603ull;
+  for (uint64_t f : ContentFiles()) {
+    std::string_view b(reinterpret_cast<const char*>(&f), sizeof f);
+    h = Fnv(b, h);
+  }
+  return h;
+}
+
+void ReplayRecorder::Record(std::span<const int32_t> fields) {
+  if (data_.fields == 0) {
+    data_.fields = static_cast<uint32_t>(std::min(fields.size(), kMaxReplayFields));
+    data_.header.contentHash = ContentHash();
+  }
+  for (size_t i = 0; i < data_.fields; ++i) data_.steps.push_back(i < fields.size() ? fields[i] : 0);
+}
+
+void ReplayRecorder::AmendLast(std::span<const int32_t> fields) {
+  if (data_.steps.empty()) return;
+  int32_t* last = &data_.steps[data_.steps.size() - data_.fields];
+  for (size_t i = 0; i < data_.fields; ++i) last[i] = i < fields.size() ? fields[i] : 0;
+}
+
+double ReplayRecorder::RecordFrame(double dt) {
+  const auto units = static_cast<int32_t>(std::clamp(std::lround(dt * kFrameTimeUnits), 1L, 100L * 1000));
+  data_.frames.push_back(units);
+  return units / kFrameTimeUnits;
 }
 
 bool ReplayRecorder::Save(const std::string& path) const {
@@ -29,11 +357,8 @@ bool ReplayRecorder::Save(const std::string& path) const {
     Log("replay: cannot write " + path + ": " + std::strerror(errno));
     return false;
   }
-  bool ok = std::fputs("kelvane-replay 1\n", f) >= 0;
-  for (const InputSample& s : samples_) {
-    if (!ok) break;
-    ok = std::fprintf(f, "%.9g %.9g\n", static_cast<double>(s.horizontal), static_cast<double>(s.vertical)) > 0;
-  }
+  const std::string bytes = EncodeReplay(data_);
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   int err = ok ? 0 : errno;
   if (std::fflush(f) != 0 && ok) ok = false, err = errno;
   if (ok && fsync(fileno(f)) != 0 && errno != EINVAL) ok = false, err = errno;
@@ -50,102 +375,18 @@ bool ReplayRecorder::Save(const std::string& path) const {
   return false;
 }
 
-namespace {
-// One axis value of a line: a number from -1 to 1.
-bool ParseAxis(std::string_view& rest, float& out) {
-  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-  // from_chars reads no leading '+', which the writer never puts.
-  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), out);
-  if (ec != std::errc() || !std::isfinite(out) || out < -1 || out > 1) return false;
-  rest.remove_prefix(static_cast<size_t>(end - rest.data()));
-  return true;
-}
-}  // namespace
-
-bool ParseReplay(std::string_view text, const std::string& file, std::vector<InputSample>& samples,
-                 std::string& error) {
-  samples.clear();
-  if (text.size() > kMaxReplayBytes) {
-    error = "replay: " + file + " is larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB";
-    return false;
-  }
-  size_t row = 0;
-  while (!text.empty()) {
-    ++row;
-    const size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::string at = "replay: " + file + ": line " + std::to_string(row);
-    if (line.size() > kMaxReplayLine) {
-      error = at + " is longer than " + std::to_string(kMaxReplayLine) + " characters";
-      return false;
-    }
-    if (row == 1) {
-      if (line != "kelvane-replay 1") {
-        error = "replay: " + file + " is not a replay file";
-        return false;
-      }
-      continue;
-    }
-    InputSample s;
-    std::string_view rest = line;
-    if (!ParseAxis(rest, s.horizontal) || !ParseAxis(rest, s.vertical) ||
-        rest.find_first_not_of(" \t") != std::string_view::npos) {
-      error = at + " is not two numbers from -1 to 1";
-      return false;
-    }
-    samples.push_back(s);
-  }
-  if (row == 0) {
-    error = "replay: " + file + " is not a replay file";
-    return false;
-  }
+bool ReplayPlayer::Next(std::span<int32_t> fields) {
+  ++asked_;
+  if (finished()) return false;
+  const int32_t* rec = &data_.steps[next_ * data_.fields];
+  for (size_t i = 0; i < fields.size(); ++i) fields[i] = i < data_.fields ? rec[i] : 0;
+  ++next_;
   return true;
 }
 
-bool ReplayPlayer::Load(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    Log("replay: cannot read " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  // Chunks up to the limit: /dev/zero or a FIFO has no size to ask for.
-  std::string text;
-  char chunk[1 << 16];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= kMaxReplayBytes) {
-    text.append(chunk, got);
-    // No header line in sight: no need to read on to know it is no replay.
-    if (text.size() > kMaxReplayLine + 1 && text.find('\n') > kMaxReplayLine + 1) break;
-  }
-  const bool readError = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readError) {
-    Log("replay: cannot read " + path);
-    return false;
-  }
-  std::string error;
-  if (!ParseReplay(text, path, samples_, error)) {
-    Log(error);
-    samples_.clear();
-    return false;
-  }
-  next_ = 0;
-  return true;
-}
-
-void ReplayPlayer::BeginFrame(World& world) {
-  Input* in = world.service<Input>();
-  if (!in) return;
-  if (finished()) {
-    in->SetAxisOverride("Horizontal", 0);
-    in->SetAxisOverride("Vertical", 0);
-    return;
-  }
-  const InputSample& s = samples_[next_++];
-  in->SetAxisOverride("Horizontal", s.horizontal);
-  in->SetAxisOverride("Vertical", s.vertical);
+double ReplayPlayer::NextFrame(double otherwise) {
+  if (nextFrame_ >= data_.frames.size()) return otherwise;
+  return data_.frames[nextFrame_++] / kFrameTimeUnits;
 }
 
 uint64_t TransformsHash(const World& world) {

@@ -1,10 +1,18 @@
-// Recording and replaying a race's rider input: the steering and brake axes
-// as every fixed step saw them. A replay run headless, with the same seed,
-// rides the same race again; the world's transforms hash tells that it did.
+// Replay files: what a run needs to ride again, step for step. A header (the
+// format version, the start scene, the seed, the game version and a hash of
+// the content the run had loaded) and a track of small integer records, one
+// per input step (World's InputStep), stored as runs and deltas so that an
+// hour of steps stays a few hundred kilobytes. The file is a list of tagged
+// sections, so a later game can add its own (docs/replay_format.md).
+//
+// The engine does not know what a record means: the game gives it the
+// fields of each step and takes them back in the same order.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,48 +23,91 @@ namespace kv {
 
 class World;
 
-// One fixed step of rider input.
-struct InputSample {
-  float horizontal = 0;  // steering axis, -1..1
-  float vertical = 0;    // throttle/brake axis, -1..1
+inline constexpr uint32_t kReplayFormat = 2;                 // the format this game writes and reads
+inline constexpr size_t kMaxReplayBytes = size_t{64} << 20;  // refused above: no real run comes near it
+inline constexpr size_t kMaxReplayFields = 16;                // integers per step record
+inline constexpr size_t kMaxReplaySteps = size_t{100} * 3600 * 24;  // a day of fixed steps
+// A recording run's frame times are whole tenths of a millisecond, so that
+// its replay takes frames of exactly the same length.
+inline constexpr double kFrameTimeUnits = 10000;
+
+struct ReplayHeader {
+  uint32_t format = kReplayFormat;
+  std::string scene;         // the scene the run started in
+  uint32_t seed = 0;         // the run's random seed
+  std::string gameVersion;   // the game that recorded it
+  uint64_t contentHash = 0;  // ContentHash() when the first step was recorded
+  uint32_t width = 0;        // pixels: the screen the run started on (the overlay is laid out on it)
+  uint32_t height = 0;
 };
 
-// Writes down the axes each fixed step; Save writes them to a file.
+// A replay held in memory: the header, one record of `fields` integers per
+// step, and the sections this game does not read (kept as they were).
+struct ReplayData {
+  ReplayHeader header;
+  uint32_t fields = 0;
+  std::vector<int32_t> steps;  // fields x step count, step after step
+  // The frame times of the run, in kFrameTimeUnits a second (section "FRAM", if it has one).
+  std::vector<int32_t> frames;
+  std::map<std::string, std::string> extra;  // tag -> payload of the other sections
+  size_t stepCount() const { return fields ? steps.size() / fields : 0; }
+};
+
+// The bytes of a replay file, and back. DecodeReplay is false with a
+// one-line `error` naming `file` for anything but a whole, undamaged file of
+// this format.
+std::string EncodeReplay(const ReplayData& data);
+bool DecodeReplay(std::string_view bytes, const std::string& file, ReplayData& out, std::string& error);
+
+// Reads and decodes a replay file: 0 on success, else 2 (it cannot be read)
+// or 3 (it is no usable replay), with `error` set.
+int ReadReplayFile(const std::string& path, ReplayData& out, std::string& error);
+
+// Hash of every content file read so far (ReadContentFile), whatever the
+// order they were read in: two runs that loaded the same files agree.
+uint64_t ContentHash();
+void NoteContentFile(std::string_view bytes);  // called by ReadContentFile
+
+// Keeps the records of a run's input steps. The game hands it each step's
+// fields; Save writes the file whole or not at all.
 class ReplayRecorder : public Subsystem {
  public:
-  void FixedStep(World& world, double dt) override;
+  explicit ReplayRecorder(ReplayHeader header) { data_.header = std::move(header); }
+  // A new input step. The first fixes the field count (and takes the content hash).
+  void Record(std::span<const int32_t> fields);
+  // Changes the record of the last step (presses that came later in its frame).
+  void AmendLast(std::span<const int32_t> fields);
+  // The frame time a frame will run with: `dt` rounded to whole units, kept.
+  double RecordFrame(double dt);
   // Writes a temporary file beside `path` and renames it over `path`, so a
   // failed write never leaves half a file. False (logged, with the reason)
   // when the file cannot be written.
   bool Save(const std::string& path) const;
-  const std::vector<InputSample>& samples() const { return samples_; }
+  const ReplayData& data() const { return data_; }
+  void SetSection(const std::string& tag, std::string payload) { data_.extra[tag] = std::move(payload); }
 
  private:
-  std::vector<InputSample> samples_;
+  ReplayData data_;
 };
 
-// Feeds recorded axes back, one sample per frame of one fixed step (the
-// headless clock), through the same axes the keyboard drives.
+// Hands a replay's records back, one per input step.
 class ReplayPlayer : public Subsystem {
  public:
-  bool Load(const std::string& path);  // false (logged) for a missing, oversized or broken file
-  void BeginFrame(World& world) override;
-  bool finished() const { return next_ >= samples_.size(); }
+  explicit ReplayPlayer(ReplayData data) : data_(std::move(data)) {}
+  // The next step's fields (as many as recorded); false once every step has been given.
+  bool Next(std::span<int32_t> fields);
+  bool finished() const { return next_ >= data_.stepCount(); }
+  // The recorded length of the next frame, `otherwise` once they run out (or the file has none).
+  double NextFrame(double otherwise);
+  size_t stepsAsked() const { return asked_; }  // with those asked for past the end
+  const ReplayData& data() const { return data_; }
 
  private:
-  std::vector<InputSample> samples_;
+  ReplayData data_;
   size_t next_ = 0;
+  size_t asked_ = 0;
+  size_t nextFrame_ = 0;
 };
-
-// Limits of a replay file: an hour of fixed steps fits many times over.
-inline constexpr size_t kMaxReplayBytes = size_t{64} << 20;
-inline constexpr size_t kMaxReplayLine = 64;  // bytes, without the line break
-
-// Reads replay text ("kelvane-replay 1", then one "horizontal vertical" line
-// per fixed step, each a number from -1 to 1). False with a one-line
-// `error` naming `file` and the line on anything else.
-bool ParseReplay(std::string_view text, const std::string& file, std::vector<InputSample>& samples,
-                 std::string& error);
 
 // FNV-1a over every live object's world position and rotation, in creation order.
 uint64_t TransformsHash(const World& world);

@@ -61,8 +61,14 @@ Runner::~Runner() {
 
 bool Runner::StartServices() {
   if (!options_.replay.empty()) {
-    replayPlayer_ = std::make_unique<ReplayPlayer>();
-    if (!replayPlayer_->Load(options_.replay)) return false;
+    // The game takes each input step's record from it (World::InputStep).
+    ReplayData data;
+    std::string error;
+    if (ReadReplayFile(options_.replay, data, error) != 0) {
+      Log(error);
+      return false;
+    }
+    replayPlayer_ = std::make_unique<ReplayPlayer>(std::move(data));
   }
   input_ = std::make_unique<Input>();
   if (auto kind = ParsePlatform(options_.platform)) input_->SetPlatform(*kind);
@@ -94,6 +100,8 @@ bool Runner::StartServices() {
   if (!options_.dataDir.empty()) physicsSettings.shapeCacheDir = options_.dataDir + "/cache";
   physics_ = std::make_unique<PhysicsSystem>(physicsSettings);
   graphics_ = std::make_unique<Graphics>(std::move(renderer), options_.contentRoot);
+  // Headless, the screen the overlay is laid out on is the size asked for (a replay's, say).
+  if (options_.headless) graphics_->renderer().SetRenderSize({options_.width, options_.height});
   ui_ = std::make_unique<UiSystem>(*world_, *graphics_);
   settings_ = std::make_unique<Settings>();
   if (!options_.dataDir.empty()) {
@@ -121,7 +129,16 @@ bool Runner::StartServices() {
   audio_ = std::make_unique<AudioSystem>(audio);
   const render::Size size = graphics_->screenSize();
   input_->SetScreenSize(size.width, size.height);
-  if (!options_.record.empty()) recorder_ = std::make_unique<ReplayRecorder>();
+  if (!options_.record.empty()) {
+    // The game hands it each input step's record.
+    ReplayHeader header;
+    header.scene = options_.startScene;
+    header.seed = seed_;
+    header.gameVersion = KELVANE_VERSION;
+    header.width = static_cast<uint32_t>(options_.width);
+    header.height = static_cast<uint32_t>(options_.height);
+    recorder_ = std::make_unique<ReplayRecorder>(header);
+  }
   if (!options_.screenshot.empty()) graphics_->RequestScreenshot(options_.screenshot, options_.screenshotAt);
   return true;
 }
@@ -154,7 +171,8 @@ int Runner::Boot() {
   world_->SetStore(OpenStore(options_.dataDir));
   world_->SetDataDir(options_.dataDir);
   if (options_.storeDeviceLanguage) StoreDeviceLanguage(world_->store());
-  world_->Seed(options_.seed ? *options_.seed : std::random_device{}());
+  seed_ = options_.seed ? *options_.seed : std::random_device{}();
+  world_->Seed(seed_);
   // Sounds are made on a second core while the window and the GL context
   // come up (a headless run's silent device needs no samples).
   if (!options_.headless) AudioSystem::GenerateAll();
@@ -239,6 +257,9 @@ int Runner::Run() {
       dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.001, 0.1);
       last = now;
     }
+    // A recording keeps every frame's length, and its replay takes them again.
+    if (replayPlayer_) dt = replayPlayer_->NextFrame(dt);
+    if (recorder_) dt = recorder_->RecordFrame(dt);
     world_->Frame(dt);
     elapsed += dt;
     if (!world_->contentError().empty()) return kExitContent;  // a scene loaded during the frame was broken
@@ -252,6 +273,9 @@ int Runner::Run() {
   http_->Drain(1.5);
   if (!options_.frameTimes.empty() && !WriteFrameTimes()) return kExitFailure;
   if (recorder_ && !recorder_->Save(options_.record)) return kExitFailure;
+  if (replayPlayer_ && replayPlayer_->stepsAsked() != replayPlayer_->data().stepCount())
+    Log("replay: the run took " + std::to_string(replayPlayer_->stepsAsked()) + " input steps of the " +
+        std::to_string(replayPlayer_->data().stepCount()) + " recorded");
   if (recorder_ || replayPlayer_) {
     std::printf("transforms hash: %016llx\n", static_cast<unsigned long long>(TransformsHash(*world_)));
     std::fflush(stdout);

@@ -41,8 +41,8 @@ struct RunOptions {
   int height = 720;                  // pixels
   bool vsync = true;
   std::string platform = "desktop";  // desktop, android or ios: which input paths the game takes
-  std::string record;                // write the run's rider input to this file at the end
-  std::string replay;                // ride this recorded input (headless, one step a frame)
+  std::string record;                // write the run's input steps to this replay file at the end
+  std::string replay;                // ride the input steps of this replay file (headless or offscreen)
   std::string screenshot;            // write a PNG of the frame at `screenshotAt`
   double screenshotAt = 0;           // seconds of game time
   bool storeDeviceLanguage = true;   // write the system's preferred language tag under "language" at boot
@@ -81,6 +81,7 @@ class Runner {
   // after the engine's services are added (the same one the test harness
   // and the benchmarks use).
   GameAssembly assembleGame;
+  uint32_t seed() const { return seed_; }
   // Called after the world is assembled, before the first scene loads (the
   // game's own checks of its content and its start-up state).
   std::function<void(Runner&)> onBoot;
@@ -111,6 +112,7 @@ class Runner {
   std::unique_ptr<ads::AdsSdk> ads_;
   std::unique_ptr<AudioSystem> audio_;
   bool windowed_ = false;  // a real window whose events we pump
+  uint32_t seed_ = 0;      // the run's random seed (given or drawn)
   std::vector<int64_t> presented_;  // swap times for `frameTimes`
 };
 

@@ -29,11 +29,11 @@ class Http;
 // Listed in the order they are added, which is the order each frame hook
 // visits them.
 struct WorldServices {
-  ReplayPlayer* replay = nullptr;      // writes the recorded input before the input service reads it
+  ReplayPlayer* replay = nullptr;      // hands the game each input step's recorded controls
   Input* input = nullptr;              // polls devices first: everything after sees this frame's input
   Settings* settings = nullptr;
   net::Http* http = nullptr;           // answers arrive at the start of the frame
-  ReplayRecorder* recorder = nullptr;  // records each fixed step's input before the physics step
+  ReplayRecorder* recorder = nullptr;  // keeps each input step's controls the game hands it
   PhysicsSystem* physics = nullptr;
   Tweens* tweens = nullptr;
   Graphics* graphics = nullptr;
