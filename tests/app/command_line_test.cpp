@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/kelvane_process.h"
 #include "game/menus/level_progress.h"
 #include "game/state/keys.h"
 #include "platform/core/scenes.h"
@@ -28,24 +29,6 @@
 
 namespace kvtest {
 namespace {
-
-struct ProcessRun {
-  int status;
-  std::string out;
-};
-
-ProcessRun Kelvane(const std::string& args) {
-  const std::string cmd = std::string(KELVANE_BINARY) + " " + args + " 2>&1";
-  ProcessRun r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
 
 TEST(CommandLine, ExitCodes) {
   const TempDir folder("cli");

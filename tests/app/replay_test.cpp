@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kelvane_process.h"
 #include "platform/core/scenes.h"
 #include "platform/runtime/replay.h"
 #include "support/harness.h"
@@ -22,24 +23,6 @@
 
 namespace kvtest {
 namespace {
-
-struct ProcessRun {
-  int status;  // -1 if it did not exit (a crash)
-  std::string out;
-};
-
-ProcessRun Kelvane(const std::string& args) {
-  const std::string cmd = std::string(KELVANE_BINARY) + " " + args + " 2>&1";
-  ProcessRun r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
 
 // The line that starts with `prefix`, or "" if there is none.
 std::string Line(const std::string& out, const std::string& prefix) {
