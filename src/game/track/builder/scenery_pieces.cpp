@@ -146,6 +146,28 @@ MeshData PalmFar(const TrackTheme& t) {
   return out;
 }
 
+// A bush of two spheres and a rock knocked out of one; near and far
+// differ only in how finely the spheres are cut.
+MeshData BushOf(const TrackTheme& theme, int bigSlices, int bigStacks, int smallSlices, int smallStacks) {
+  return piece::Merge({
+      {piece::Sphere(0.9f, bigSlices, bigStacks, theme.foliageAlt), Pose({0, 0.45f, 0}, Vec3(0), {1.2f, 0.8f, 1.0f})},
+      {piece::Sphere(0.6f, smallSlices, smallStacks, theme.foliage), Pose({0.6f, 0.35f, 0.2f})},
+  });
+}
+
+MeshData RockOf(const TrackTheme& theme, int slices, int stacks) {
+  MeshData rock = piece::Sphere(1.0f, slices, stacks, theme.rock);
+  // Knock the sphere about so that it reads as stone.
+  for (size_t i = 0; i < rock.positions.size(); ++i) {
+    Vec3& p = rock.positions[i];
+    const float n = kv::math::PerlinNoise(p.x * 1.7f + 3.1f, p.z * 1.7f + p.y * 2.3f);
+    p *= 0.75f + 0.5f * n;
+    p.y = std::max(p.y, -0.3f);
+  }
+  rock.MakeFlatShaded();
+  return rock;
+}
+
 }  // namespace
 
 MeshData TreeFar(TreeStyle style, const TrackTheme& theme, int variant) {
@@ -159,24 +181,9 @@ MeshData TreeFar(TreeStyle style, const TrackTheme& theme, int variant) {
   return RoundTreeFar(theme, variant);
 }
 
-MeshData BushFar(const TrackTheme& theme) {
-  return piece::Merge({
-      {piece::Sphere(0.9f, 5, 3, theme.foliageAlt), Pose({0, 0.45f, 0}, Vec3(0), {1.2f, 0.8f, 1.0f})},
-      {piece::Sphere(0.6f, 4, 2, theme.foliage), Pose({0.6f, 0.35f, 0.2f})},
-  });
-}
+MeshData BushFar(const TrackTheme& theme) { return BushOf(theme, 5, 3, 4, 2); }
 
-MeshData RockFar(const TrackTheme& theme) {
-  MeshData rock = piece::Sphere(1.0f, 4, 3, theme.rock);
-  for (size_t i = 0; i < rock.positions.size(); ++i) {
-    Vec3& p = rock.positions[i];
-    const float n = kv::math::PerlinNoise(p.x * 1.7f + 3.1f, p.z * 1.7f + p.y * 2.3f);
-    p *= 0.75f + 0.5f * n;
-    p.y = std::max(p.y, -0.3f);
-  }
-  rock.MakeFlatShaded();
-  return rock;
-}
+MeshData RockFar(const TrackTheme& theme) { return RockOf(theme, 4, 3); }
 
 MeshData Tree(TreeStyle style, const TrackTheme& theme, int variant) {
   switch (style) {
@@ -189,24 +196,8 @@ MeshData Tree(TreeStyle style, const TrackTheme& theme, int variant) {
   return RoundTree(theme, variant);
 }
 
-MeshData Bush(const TrackTheme& theme) {
-  return piece::Merge({
-      {piece::Sphere(0.9f, 6, 3, theme.foliageAlt), Pose({0, 0.45f, 0}, Vec3(0), {1.2f, 0.8f, 1.0f})},
-      {piece::Sphere(0.6f, 6, 3, theme.foliage), Pose({0.6f, 0.35f, 0.2f})},
-  });
-}
+MeshData Bush(const TrackTheme& theme) { return BushOf(theme, 6, 3, 6, 3); }
 
-MeshData Rock(const TrackTheme& theme) {
-  MeshData rock = piece::Sphere(1.0f, 6, 4, theme.rock);
-  // Knock the sphere about so that it reads as stone.
-  for (size_t i = 0; i < rock.positions.size(); ++i) {
-    Vec3& p = rock.positions[i];
-    const float n = kv::math::PerlinNoise(p.x * 1.7f + 3.1f, p.z * 1.7f + p.y * 2.3f);
-    p *= 0.75f + 0.5f * n;
-    p.y = std::max(p.y, -0.3f);
-  }
-  rock.MakeFlatShaded();
-  return rock;
-}
+MeshData Rock(const TrackTheme& theme) { return RockOf(theme, 6, 4); }
 
 }  // namespace kelvane::scenery_pieces
