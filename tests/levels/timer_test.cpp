@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/crashes/hit_walls.h"
+#include "game/localization/strings.h"
 
 #include "game/race/monitor.h"
 #include "game/state/constant_init.h"
@@ -72,6 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
         // 57 + 5 bonus seconds carry into a minute when the hundredths run out on step 50.
         ClockCase{"ABonusAtFiftySevenCarries", 0, 57, 50, false, true, 51, "Time : 1 : 2 : 99", GameState::kRacing}),
     [](const ::testing::TestParamInfo<ClockCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Clock, TheCountdownShowsTheClocksStartNotAnEmptyOrAnEarlierRacesTime) {
+  kelvane::Constant_Strings::MINS = kelvane::Constant_Strings::SECS = kelvane::Constant_Strings::MONOSECS = "0";  // as a race lost on time leaves them
+  Open(3);
+  Frames(30);
+  ASSERT_EQ(Monitor::gameStatus, GameStatus::kCountdown);
+  kv::Transform* t = Monitor::delegateObject->transform().Find("GameplayInterface/TimeText");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->gameObject().GetComponent<kv::Text>()->text, "Time : 0 : 53 : 0");
+}
 
 class LostOnTime : public LevelTest {};
 

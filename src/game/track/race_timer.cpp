@@ -35,6 +35,9 @@ void TimeScript::Start() {
     sec = total % 60;
   }
   if (!textComponent) textComponent = gameObject().GetComponent<kv::Text>();
+  // The clock's start is on show through the countdown, not an empty "Time :  :  :"
+  // or the last race's time.
+  ShowTime();
   const kv::Vec2 screen = kv::ScreenSize(world());
   fontSize = static_cast<float>(static_cast<int>(screen.y) * 26 / 640);
   popupSize_ = fontSize;
@@ -46,13 +49,17 @@ void TimeScript::Start() {
   popupOpacity_ = 255;
 }
 
-void TimeScript::timeScore() {
-  --monosec;
+void TimeScript::ShowTime() {
   if (textComponent)
     textComponent->text = "Time : " + std::to_string(min) + " : " + std::to_string(sec) + " : " + std::to_string(monosec);
   Constant_Strings::MINS = std::to_string(min);
   Constant_Strings::SECS = std::to_string(sec);
   Constant_Strings::MONOSECS = std::to_string(monosec);
+}
+
+void TimeScript::timeScore() {
+  --monosec;
+  ShowTime();
   if (monosec > 0) return;
   --sec;
   if (sec >= addedTime) {

@@ -40,6 +40,8 @@ class TimeScript : public kv::Component, public TimeScriptState {
   void Update() override;
   // One hundredth off, with the carries and the time-up rule.
   void timeScore();
+  // Puts min : sec : monosec on the time label and into the shared display values.
+  void ShowTime();
 
  private:
   std::unique_ptr<AKLabel> popup_;
