@@ -54,8 +54,9 @@ def localized(key, fmt=None, upper=False):
     return {"type": "LocalizedText", "fields": f}
 
 
-def label(name, s, fs=28, bold=False, color="#ffffff", align=4, key=None, fmt=None, upper=False, **kw):
-    comps = [rect(**kw), text(s, fs, bold, color, align, "#00000066")]
+def label(name, s, fs=28, bold=False, color="#ffffff", align=4, key=None, fmt=None, upper=False,
+          shadow="#00000066", **kw):
+    comps = [rect(**kw), text(s, fs, bold, color, align, shadow)]
     if key:
         comps.append(localized(key, fmt, upper))
     return obj(name, *comps)
@@ -95,6 +96,11 @@ def button(name, caption, pos, size=(220, 64), color="#ff7a1a", number=None, key
     return obj(name, *comps, children=[label("Caption", caption, 28, True, stretch=True, key=key)])
 
 
+# Texts straight over the race (no panel behind them) get a darker shadow, so
+# they read on snow and sunlit sand as well as on the sky.
+OVER_THE_RACE = "#000000c0"
+
+
 def hud():
     # The numbered buttons hit-test a rectangle centred on their position, so
     # they keep the centre pivot and are placed by their centres.
@@ -102,15 +108,15 @@ def hud():
         obj("PositionPanel", rect(anchor=(0, 1), pivot=(0, 1), pos=(20, -20), size=(260, 84)),
             image("#16203ac0", panel=True, border=2, radius=16, shadow=6), children=[
                 label("PositionValue", "Pos : 1 / 5", 36, True, stretch=True)]),
-        label("TimeText", "", 40, True, pos=(0, -20), size=(480, 56), anchor=(0.5, 1)),
-        label("LevelName", "Race", 26, True, "#ffcb2e", pos=(0, -84), size=(420, 34), anchor=(0.5, 1)),
+        label("TimeText", "", 40, True, pos=(0, -20), size=(480, 56), anchor=(0.5, 1), shadow=OVER_THE_RACE),
+        label("LevelName", "Race", 26, True, "#ffcb2e", pos=(0, -84), size=(420, 34), anchor=(0.5, 1), shadow=OVER_THE_RACE),
         # Under the countdown: the level title drops in above it at the same time.
-        label("LevelNum", "Level 1", 56, True, pos=(0, -175), size=(600, 80)),
+        label("LevelNum", "Level 1", 56, True, pos=(0, -175), size=(600, 80), shadow=OVER_THE_RACE),
         obj("OneTwoThreeGo", rect(pos=(0, -10), size=(220, 220)),
             {"type": "RawImage", "fields": {"color": "#ffcb2e", "texture": "count_1"}}, active=False),
-        label("DisTime", "Time : 00:00:00", 26, True, align=5, pos=(-24, -220), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
-        label("DisKnockOut", "", 26, True, align=5, pos=(-24, -130), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
-        label("DisPosition", "Pos : 1/5", 26, True, align=5, pos=(-24, -175), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5)),
+        label("DisTime", "Time : 00:00:00", 26, True, align=5, pos=(-24, -220), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5), shadow=OVER_THE_RACE),
+        label("DisKnockOut", "", 26, True, align=5, pos=(-24, -130), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5), shadow=OVER_THE_RACE),
+        label("DisPosition", "Pos : 1/5", 26, True, align=5, pos=(-24, -175), size=(360, 40), anchor=(1, 1), pivot=(1, 0.5), shadow=OVER_THE_RACE),
         obj("PauseButton", rect(anchor=(1, 1), pivot=(0.5, 0.5), pos=(-62, -62), size=(84, 84)),
             image("#16203ac0", panel=True, border=2, radius=42, shadow=6), responder(5, "#16203ac0"), children=[
                 obj("BarLeft", rect(pos=(-11, 0), size=(12, 36)), image("#ffffff")),
