@@ -20,6 +20,14 @@ bool Running(int state) {
 }
 }  // namespace
 
+void RaceStats::FindRiders(kv::World& world) {
+  if (foundIn_ == &world && foundAt_ == world.version()) return;
+  foundIn_ = &world;
+  foundAt_ = world.version();
+  riders_[0] = world.Find("PlayerCar");
+  for (int i = 1; i < kRiders; ++i) riders_[static_cast<size_t>(i)] = world.Find("ComputerCar-" + std::to_string(i));
+}
+
 void RaceStats::Frame(kv::World& world) {
   const int state = Constant_Init::gameState;
   if (decided_ || !Running(state)) return;
@@ -32,14 +40,15 @@ void RaceStats::Frame(kv::World& world) {
   // Where the player's bike is along the route (the furthest progress, which
   // the game ranks by, is 0 on the grid behind the line and never falls back).
   present_[0] = true;
-  kv::GameObject* bike = world.Find("PlayerCar");
+  FindRiders(world);
+  kv::GameObject* bike = riders_[0];
   auto* tracker = bike ? bike->GetComponent<WaypointProgressTracker>() : nullptr;
   progress_[0] = tracker ? tracker->progressDistance : Constant_Init::playerDistanceCrossed;
   const bool playerDown = state != GameState::kRacing;
   if (playerDown && !playerDown_) ++crashes_;
   playerDown_ = playerDown;
   for (int i = 1; i < kRiders; ++i) {
-    kv::GameObject* rider = world.Find("ComputerCar-" + std::to_string(i));
+    kv::GameObject* rider = riders_[static_cast<size_t>(i)];
     present_[i] = rider && rider->activeInHierarchy();
     if (!present_[i]) continue;
     progress_[i] = Constant_Init::cPlayerDistanceCrossed[static_cast<size_t>(i - 1)];

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace kv {
+class GameObject;
 class World;
 }
 
@@ -26,6 +28,13 @@ class RaceStats {
  private:
   static constexpr int kRiders = 5;  // the player (0) and computer riders 1..4
   static constexpr float kHysteresis = 1;  // metres a rider must gain before an order change counts
+
+  // The riders' objects by name, looked up again only when the world's
+  // objects change (World::version).
+  void FindRiders(kv::World& world);
+  const kv::World* foundIn_ = nullptr;
+  uint64_t foundAt_ = 0;
+  std::array<kv::GameObject*, kRiders> riders_{};
 
   bool started_ = false;
   double goTime_ = 0;

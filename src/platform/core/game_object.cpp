@@ -59,6 +59,7 @@ Component* GameObject::AddComponentOfType(const TypeInfo& type, std::unique_ptr<
   raw->type_ = &type;
   raw->order_ = world_->nextOrder_++;
   components_.push_back(std::move(c));
+  ForgetLookups();
   world_->Changed();
   world_->AddToPhaseLists(raw);
   if (live_ && activeInHierarchy_ && !destroyed_) world_->ActivateComponent(*raw);

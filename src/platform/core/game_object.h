@@ -51,12 +51,23 @@ class GameObject {
   // Adds a component by its registered name; null if there is no such type.
   Component* AddComponent(std::string_view typeName);
 
+  // The first live component that is a T. Answers are remembered per type
+  // until a component is added or destroyed, so a lookup made every frame
+  // costs a short scan instead of a cast per component.
   template <class T>
   T* GetComponent() const {
+    const void* key = &kLookupKey<T>;
+    for (const Lookup& l : lookups_)
+      if (l.key == key) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (auto& c : components_)
       if (!c->isDestroyed())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+          found = t;
+          break;
+        }
+    lookups_.push_back({key, found});
+    return found;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -104,6 +115,16 @@ class GameObject {
   }
   Component* AddComponentOfType(const TypeInfo& type, std::unique_ptr<Component> c);
   void UpdateActiveInHierarchy();
+  // Drops the remembered answers of GetComponent: the components changed.
+  void ForgetLookups() const { lookups_.clear(); }
+
+  template <class T>
+  static constexpr char kLookupKey = 0;  // one address per looked-up type
+  struct Lookup {
+    const void* key;
+    void* found;  // the T* itself, null when there is none
+  };
+  mutable std::vector<Lookup> lookups_;
 
   World* world_;
   std::string name_;

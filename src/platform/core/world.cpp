@@ -175,6 +175,7 @@ void World::MarkDestroyed(GameObject& obj) {
   Changed();
   obj.destroyed_ = true;
   for (auto& c : obj.components_) c->destroyed_ = true;
+  obj.ForgetLookups();
   for (Transform* t : obj.transform_.children()) MarkDestroyed(t->gameObject());
 }
 
@@ -182,6 +183,7 @@ void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
   Changed();
   c->destroyed_ = true;
+  c->object_->ForgetLookups();
   destroyPending_ = true;  // swept at the end of the frame
 }
 
