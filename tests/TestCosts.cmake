@@ -1,33 +1,42 @@
 # Read by ctest after the test lists are discovered. ctest starts the tests
 # of highest COST first; on a clean build it has no timings of its own yet
 # (later runs order by the times it keeps), so the long tests are named here
-# and a long one is never the last to begin. Costs are rough seconds.
+# and a long one is never the last to begin. Costs are rough seconds of one
+# core on a quiet machine; each entry is a binary's folder, a regular
+# expression matched against the whole test name, and the cost.
 set(kv_test_costs
-  app "Campaign.WinsEveryLevelInOrderFromTheMenu" 40
-  app "WindowResize.ClicksHitTheButtonUnderThePointerAtEverySize" 35
-  levels "KeyRaces.LevelOneIsFinishedWithAtMostTwoCrashesOverTenSeeds" 20
-  platform "SqliteStoreCrash.AKilledWriterLosesNoAcknowledgedWrite" 10
-  app "HostileContent.EveryBrokenFileExitsWithTheContentStatusAndOneLineNamingIt" 8
-  ghost "GhostRace.AWonRaceRiddenAgainHasItsGhostFollowTheStoredRunToTheCentimetre" 6
-  game "SceneLint.EverySceneOfTheBuildListLoadsAndRuns" 6
-  app "CommandLine.ExitCodes" 5
-  app "Replay.ARecordedRaceReplaysToTheSameHash" 5)
+  app "^Road/Campaign\\..*/stretch_5_of_6( |$)" 9
+  app "^Road/Campaign\\." 5
+  app "^Replay\\.ARecordingMadeWhileRenderingReplaysHeadless$" 6
+  levels "^KeyRaces\\.LevelOneIsFinishedWithAtMostTwoCrashesOverTenSeeds$" 5
+  app "^Replay\\.ARaceWithCrashesAndWaitsAtTheAlertReplaysTheSame$" 4
+  app "^WindowResize\\.ClicksHitTheButtonUnderThePointerAtEverySize$" 4
+  app "^Replay/EveryLevel\\." 3
+  platform "^SqliteStoreCrash\\.AKilledWriterLosesNoAcknowledgedWrite$" 3
+  app "^HostileContent\\.EveryBrokenFileExitsWithTheContentStatusAndOneLineNamingIt$" 3
+  app "^Replay\\.ABadFileOrADisagreeingCommandLineIsRefusedWithOneLine$" 3
+  app "^CommandLine\\.ExitCodes$" 2
+  app "^Levels/Autoplay\\." 2
+  ghost "^GhostRace\\." 2
+  game "^SceneLint\\.EverySceneOfTheBuildListLoadsAndRuns$" 2)
 list(LENGTH kv_test_costs kv_n)
 math(EXPR kv_last "${kv_n} - 1")
+set(kv_costed "")
 foreach(i RANGE 0 ${kv_last} 3)
   math(EXPR j "${i} + 1")
   math(EXPR k "${i} + 2")
   list(GET kv_test_costs ${i} area)
-  list(GET kv_test_costs ${j} name)
+  list(GET kv_test_costs ${j} pattern)
   list(GET kv_test_costs ${k} cost)
-  list(FIND test_${area}_TESTS "${name}" at)
-  if(at GREATER -1)
-    set_tests_properties("${name}" PROPERTIES COST ${cost})
-  endif()
+  # The first entry that matches a test gives its cost.
+  foreach(name IN LISTS test_${area}_TESTS)
+    if(name MATCHES "${pattern}")
+      list(FIND kv_costed "${name}" seen)
+      if(seen EQUAL -1)
+        set_tests_properties("${name}" PROPERTIES COST ${cost})
+        list(APPEND kv_costed "${name}")
+      endif()
+    endif()
+  endforeach()
 endforeach()
-# Every level's autopilot race: a few seconds each, thirty of them.
-foreach(name IN LISTS test_app_TESTS)
-  if(name MATCHES "^Levels/Autoplay\\.")
-    set_tests_properties("${name}" PROPERTIES COST 4)
-  endif()
-endforeach()
+# (The content check, a test of the CMake list, has its cost set there.)

@@ -91,7 +91,7 @@ int RunGame(kv::RunOptions run, const BootOptions& boot) {
   AutoplayWatch watch;
   const bool replaying = !runner.options().replay.empty();
   if (boot.campaign) {
-    Campaign campaign(boot.autoplayLimit);
+    Campaign campaign(boot.autoplayLimit, boot.lastLevel);
     runner.afterFrame = [&](kv::Runner& r) { return campaign.Frame(r); };
     const int ran = runner.Run();
     return ran != kv::kExitOk ? ran : campaign.succeeded() ? kv::kExitOk : kv::kExitFailure;

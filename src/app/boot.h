@@ -12,7 +12,8 @@ namespace kelvane {
 struct BootOptions {
   std::optional<int> level;  // race this level straight away
   bool autoplay = false;     // the autopilot rides the player's bike; print the result and quit
-  bool campaign = false;     // with autoplay: play every level from the main menu, in order
+  bool campaign = false;     // with autoplay: play the road from the main menu, in order, from the saved progress
+  int lastLevel = 0;         // the campaign stops once this level is won (0: the last level)
   double autoplayLimit = 900;  // seconds of game time after which an unfinished autoplay race gives up
   double crashWait = 0;        // seconds the autopilot waits at each crash alert before continuing
 };

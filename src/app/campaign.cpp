@@ -1,5 +1,6 @@
 #include "app/campaign.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/boot.h"
@@ -18,6 +19,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scenes.h"
+#include "platform/core/store.h"
 
 namespace kelvane {
 namespace {
@@ -61,11 +63,35 @@ bool Campaign::Tap(kv::Runner& r, kv::Vec2 at) {
 
 void Campaign::Finish(kv::Runner& r, const std::string& why) {
   done_ = true;
-  if (!why.empty()) kv::Log("campaign: " + why);
+  failed_ = !why.empty();
+  if (failed_) kv::Log("campaign: " + why);
   int stars = 0;
   for (int n = 1; n <= levels_; ++n) stars += r.world().store().GetInt(keys::Stars(n), 0);
-  std::printf("campaign: levels=%d won=%d stars=%d\n", levels_, won_, stars);
+  std::printf("campaign: levels=%d won=%d stars=%d\n", std::max(0, lastLevel_ - first_ + 1), won_, stars);
   std::fflush(stdout);
+}
+
+bool Campaign::Resume(kv::Runner& r) {
+  kv::World& w = r.world();
+  levels_ = LevelCount(w.scenes());
+  if (lastLevel_ <= 0 || lastLevel_ > levels_) lastLevel_ = levels_;
+  if (levels_ == 0) {
+    Finish(r, "the build has no levels");
+    return false;
+  }
+  // A win unlocks the next level, so the first level whose next one is still
+  // locked is the one a player would race now.
+  kv::Store& store = w.store();
+  next_ = 1;
+  while (next_ <= levels_ && store.GetInt(keys::Mission(next_ + 1), 0) == 1) ++next_;
+  first_ = next_;
+  if (first_ > lastLevel_) {
+    kv::Log("campaign: the saved progress is past level " + std::to_string(lastLevel_) + ": nothing to race");
+    Finish(r, "");
+    return false;
+  }
+  if (first_ > 1) kv::Log("campaign: the saved progress resumes at level " + std::to_string(first_));
+  return true;
 }
 
 bool Campaign::InRace(kv::Runner& r) {
@@ -110,6 +136,11 @@ bool Campaign::InRace(kv::Runner& r) {
       ++won_;
       next_ = level + 1;
       tries_ = 0;
+      if (level == lastLevel_ && lastLevel_ < levels_) {
+        // Asked to stop here: the win is stored, and Next would start the level after.
+        Finish(r, "");
+        return false;
+      }
     } else if (tries_ >= kMaxTries) {
       Finish(r, "level " + std::to_string(level) + " lost " + std::to_string(kMaxTries) + " times");
       return false;
@@ -127,7 +158,7 @@ bool Campaign::InRace(kv::Runner& r) {
 bool Campaign::Frame(kv::Runner& r) {
   if (done_) return false;
   kv::World& w = r.world();
-  if (levels_ == 0) levels_ = LevelCount(w.scenes());
+  if (levels_ == 0 && !Resume(r)) return false;
   if (pointer_ != Pointer::kIdle) {
     Tap(r, tapAt_);
     return true;
@@ -143,7 +174,7 @@ bool Campaign::Frame(kv::Runner& r) {
     --waitFrames_;
     return true;
   }
-  if (next_ > levels_) {
+  if (next_ > lastLevel_) {
     Finish(r, "");
     return false;
   }

@@ -79,12 +79,17 @@ int main(int argc, char** argv) {
   auto* seedOpt = app.add_option("--seed", seed, "fix every random draw");
   auto* autoplayOpt =
       app.add_flag("--autoplay", boot.autoplay, "the autopilot rides; with --headless, print the race's result line and quit");
-  app.add_flag("--campaign", boot.campaign,
-               "with --autoplay: play every level in order from the main menu, printing each result line and "
-               "'campaign: levels=N won=W stars=S'; exit 0 when every level was won")
-      ->needs(autoplayOpt)
-      ->excludes(sceneOpt)
-      ->excludes(levelOpt);
+  auto* campaignOpt =
+      app.add_flag("--campaign", boot.campaign,
+                   "with --autoplay: play the levels in order from the main menu, from the first one the saved "
+                   "progress has not won, printing each result line and 'campaign: levels=N won=W stars=S'; exit 0 "
+                   "when every level it raced was won")
+          ->needs(autoplayOpt)
+          ->excludes(sceneOpt)
+          ->excludes(levelOpt);
+  auto* lastLevelOpt =
+      app.add_option("--last-level", boot.lastLevel, "with --campaign: stop once level N is won (default: the last level)")
+          ->needs(campaignOpt);
   app.add_option("--crash-wait", boot.crashWait,
                  "with --autoplay: wait S seconds at each crash alert before continuing, as a player reading the "
                  "tip would (default 0: go on at once)")
@@ -179,6 +184,13 @@ int main(int argc, char** argv) {
     if (levels > 0 && (level < 1 || level > levels))
       return usage("--level must be 1 to " + std::to_string(levels) + ", not " + std::to_string(level));
     if (levels == 0 && level < 1) return usage("--level must be 1 or more, not " + std::to_string(level));
+  }
+  if (*lastLevelOpt) {
+    const int levels = LevelCount(run.contentRoot);
+    if (levels > 0 && (boot.lastLevel < 1 || boot.lastLevel > levels))
+      return usage("--last-level must be 1 to " + std::to_string(levels) + ", not " + std::to_string(boot.lastLevel));
+    if (levels == 0 && boot.lastLevel < 1)
+      return usage("--last-level must be 1 or more, not " + std::to_string(boot.lastLevel));
   }
   if (!run.replay.empty()) {
     // The replay rides on what it recorded: its level (or scene) and its seed.

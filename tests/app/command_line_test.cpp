@@ -44,6 +44,9 @@ TEST(CommandLine, ExitCodes) {
       {"--scene Essential --level 1", 2, "Usage"},
       {"--headless --campaign " + data, 2, "--autoplay"},
       {"--headless --autoplay --campaign --level 2 " + data, 2, "Usage"},
+      {"--headless --autoplay --last-level 2 " + data, 2, "--campaign"},
+      {"--headless --autoplay --campaign --last-level 0 " + data, 2, "--last-level must be 1 to 30, not 0"},
+      {"--headless --autoplay --campaign --last-level 31 " + data, 2, "--last-level must be 1 to 30, not 31"},
       {"--headless --seconds 1 " + data, 0, ""},
       {"--headless --seconds 0.5 --seed 7 --scene Essential " + data, 0, ""},
       {"--headless --seconds 1 --scene NoSuchScene " + data, 3, "NoSuchScene"},
@@ -115,8 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, Autoplay, ::testing::Range(1, 31));
 // The analytics file a campaign leaves: per race (a lost level is ridden
 // again) one start, then one result from the hub's reporter (won or failed)
 // and one Complete of the scene from the race monitor; wall crashes add their
-// own Fail, and nothing else is reported.
-void ExpectOneStartAndOneResultPerRace(const std::string& file) {
+// own Fail, and nothing else is reported. Races start on levels `first` to
+// `last` and on no other.
+void ExpectOneStartAndOneResultPerRace(const std::string& file, int first, int last) {
   std::ifstream in(file);
   std::vector<std::pair<std::string, std::string>> events;  // status, name
   for (std::string l; std::getline(in, l);) {
@@ -126,17 +130,18 @@ void ExpectOneStartAndOneResultPerRace(const std::string& file) {
   auto count = [&](const std::string& status, const std::string& name) {
     return std::count(events.begin(), events.end(), std::make_pair(status, name));
   };
-  int levels = 0;
   for (int n = 1; n <= 99; ++n) {
     const std::string scene = "level_" + std::to_string(n);
     const auto starts = count("Start", "Startlevel_" + std::to_string(n));
-    if (starts == 0) continue;
     SCOPED_TRACE(scene);
-    ++levels;
+    if (n < first || n > last) {
+      EXPECT_EQ(starts, 0);
+      continue;
+    }
+    EXPECT_GE(starts, 1);
     EXPECT_EQ(count("Complete", "Win_" + scene) + count("Fail", "Failed_" + scene), starts);
     EXPECT_EQ(count("Complete", scene), starts);
   }
-  EXPECT_GE(levels, 6);
   size_t other = 0;
   for (auto& [status, name] : events)
     other += name.rfind("Startlevel_", 0) != 0 && name.rfind("Win_", 0) != 0 && name.rfind("Failed_", 0) != 0 &&
@@ -144,37 +149,91 @@ void ExpectOneStartAndOneResultPerRace(const std::string& file) {
   EXPECT_EQ(other, 0u);
 }
 
+// What a player's store holds after winning levels 1 to `last` (first
+// place each), as the win panel saves it.
+void SaveWonLevels(const std::string& data, int last) {
+  auto store = kv::OpenStore(data);
+  kv::StoreBatch batch(*store);
+  for (int n = 1; n <= last; ++n) {
+    store->SetInt(kelvane::keys::Mission(n), 1);
+    store->SetInt(kelvane::keys::Stars(n), 3);
+    store->SetInt(kelvane::keys::BestTime(n), 6000 + 100 * n);
+  }
+  store->SetInt(kelvane::keys::Mission(last + 1), 1);
+  store->SetInt(kelvane::keys::kSelectedLevel, last + 1);
+}
+
 // The campaign plays the road from the main menu: every level of the build
 // won in order, each unlocking the next, with stars stored for each, and the
 // analytics of every race in the data folder. The late levels are a real
-// fight: one may be lost first and won on a retry. (The longest test: one
-// run of the whole road serves every check on it.)
-TEST(Campaign, WinsEveryLevelInOrderFromTheMenu) {
+// fight: one may be lost first and won on a retry. The road is ridden in
+// stretches side by side, each from the store a player has after winning
+// the levels before it (the first from a fresh one): each stretch goes on
+// from that progress, races every level of its stretch from the menu and
+// stops after the stretch's last level, so every level is raced once.
+constexpr int kStretches = 6;
+
+class Campaign : public ::testing::TestWithParam<int> {};
+
+TEST_P(Campaign, WinsEveryLevelOfItsStretchInOrderFromTheMenu) {
   kv::World content;
   ASSERT_TRUE(content.scenes().SetContentRoot(AssetDir()));
   const int levels = kelvane::LevelCount(content.scenes());
-  ASSERT_GE(levels, 6);
+  ASSERT_GE(levels, kStretches);
+  const int first = 1 + GetParam() * levels / kStretches, last = (GetParam() + 1) * levels / kStretches;
   const TempDir folder("campaign");
   const std::string& data = folder.path();
-  const ProcessRun r = Kelvane("--headless --autoplay --campaign --seed 3 --data-dir " + data);
+  if (first > 1) SaveWonLevels(data, first - 1);
+  const ProcessRun r = Kelvane("--headless --autoplay --campaign --last-level " + std::to_string(last) +
+                               " --seed 3 --data-dir " + data);
   EXPECT_EQ(r.status, 0) << r.out;
+  // Its first race is the stretch's first level, and every level is won in order.
+  EXPECT_EQ(r.out.find("result: level="), r.out.find("result: level=" + std::to_string(first) + " ")) << r.out;
   size_t from = 0;
-  for (int n = 1; n <= levels; ++n) {
+  for (int n = first; n <= last; ++n) {
     const size_t at = r.out.find("result: level=" + std::to_string(n) + " state=won ", from);
     ASSERT_NE(at, std::string::npos) << "level " << n << " won, after level " << n - 1 << "\n" << r.out;
     from = at;
   }
-  const size_t summary = r.out.find("campaign: levels=" + std::to_string(levels) + " won=" + std::to_string(levels) + " stars=");
+  const std::string raced = std::to_string(last - first + 1);
+  const size_t summary = r.out.find("campaign: levels=" + raced + " won=" + raced + " stars=");
   ASSERT_NE(summary, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("result: level=", summary), std::string::npos) << "raced on after level " << last << "\n" << r.out;
   auto store = kv::OpenStore(data);
   int stars = 0;
-  for (int n = 1; n <= levels + 1; ++n) EXPECT_EQ(store->GetInt(kelvane::keys::Mission(n), 0), 1) << n;
+  for (int n = 1; n <= last + 1; ++n) EXPECT_EQ(store->GetInt(kelvane::keys::Mission(n), 0), 1) << n;
+  if (last < levels) {
+    EXPECT_EQ(store->GetInt(kelvane::keys::Mission(last + 2), 0), 0) << "raced on after level " << last;
+  }
   for (int n = 1; n <= levels; ++n) {
-    EXPECT_GE(store->GetInt(kelvane::keys::Stars(n), 0), 1) << n;
+    if (n <= last) {
+      EXPECT_GE(store->GetInt(kelvane::keys::Stars(n), 0), 1) << n;
+    } else {
+      EXPECT_EQ(store->GetInt(kelvane::keys::Stars(n), 0), 0) << n;
+    }
     stars += store->GetInt(kelvane::keys::Stars(n), 0);
   }
   EXPECT_NE(r.out.find(" stars=" + std::to_string(stars) + "\n", summary), std::string::npos) << r.out;
-  ExpectOneStartAndOneResultPerRace(folder.File("analytics.jsonl"));
+  ExpectOneStartAndOneResultPerRace(folder.File("analytics.jsonl"), first, last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Road, Campaign, ::testing::Range(0, kStretches),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return "stretch_" + std::to_string(i.param + 1) + "_of_" + std::to_string(kStretches);
+                         });
+
+// A campaign on a store with every level won has nothing left to race.
+TEST(CampaignProgress, ACompletedRoadHasNothingToRace) {
+  kv::World content;
+  ASSERT_TRUE(content.scenes().SetContentRoot(AssetDir()));
+  const int levels = kelvane::LevelCount(content.scenes());
+  const TempDir folder("campaign-done");
+  SaveWonLevels(folder.path(), levels);
+  const ProcessRun done = Kelvane("--headless --autoplay --campaign --seed 3 --data-dir " + folder.path());
+  EXPECT_EQ(done.status, 0) << done.out;
+  EXPECT_EQ(done.out.find("result: level="), std::string::npos) << done.out;
+  EXPECT_NE(done.out.find("campaign: levels=0 won=0 stars=" + std::to_string(3 * levels) + "\n"), std::string::npos)
+      << done.out;
 }
 
 }  // namespace

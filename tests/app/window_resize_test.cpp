@@ -92,6 +92,19 @@ class WindowResize : public ::testing::Test {
     return met;
   }
   void Frames(int n) { FramesUntil([] { return false; }, n); }
+  // Waits that only take game time (the countdown, an ad's close delay) are
+  // ridden as the pixel tests ride to their moment: the game's frames in full
+  // at 60 a second, undrawn and unpaced. Clicks and resizes run paced frames.
+  bool RideUntil(const std::function<bool()>& done, int frames) {
+    runner->graphics().SetDrawing(false);
+    bool met = done();
+    for (int i = 0; i < frames && !met; ++i) {
+      runner->world().Frame(1.0 / 60.0);
+      met = done();
+    }
+    runner->graphics().SetDrawing(true);
+    return met;
+  }
   // A left click at the centre of the object at `path`, in window coordinates,
   // pressed and released between two frames.
   void Click(const std::string& path) {
@@ -107,7 +120,8 @@ class WindowResize : public ::testing::Test {
     const kv::Vec2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
     // The pause shows a loaded interstitial at once; none up after a few frames means none was loaded.
     if (!FramesUntil([&] { return ads->showing() != nullptr; }, 10)) return;
-    ASSERT_TRUE(FramesUntil([&] { return ads->CloseButtonRect(size).w > 0; }, 400));
+    ASSERT_TRUE(RideUntil([&] { return ads->CloseButtonRect(size).w > 0; }, 400));
+    Frames(2);  // the ad and its close button on the screen
     const kv::render::Rect r = ads->CloseButtonRect(size);
     ClickAt(kv::Vec2(r.x + r.w / 2, r.y + r.h / 2));
   }
@@ -143,7 +157,8 @@ class WindowResize : public ::testing::Test {
 };
 
 TEST_F(WindowResize, ClicksHitTheButtonUnderThePointerAtEverySize) {
-  ASSERT_TRUE(FramesUntil([] { return Monitor::gameStatus == GameStatus::kRacing; }, 2000));
+  ASSERT_TRUE(RideUntil([] { return Monitor::gameStatus == GameStatus::kRacing; }, 2000));
+  Frames(2);
   PauseAndResume("1280x720");
   SDL_SetWindowSize(window, 640, 480);
   Frames(3);
