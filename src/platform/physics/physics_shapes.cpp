@@ -7,6 +7,7 @@
 
 #include "platform/core/log.h"
 #include "platform/physics/bullet_math.h"
+#include "platform/physics/mesh_grid.h"
 #include "platform/physics/shape_cache.h"
 #include "platform/physics/world_impl.h"
 
@@ -60,13 +61,15 @@ bool BuildMesh(BodyRecord& r, const ColliderDesc& c, const std::string& cacheDir
   const bool cache = !cacheDir.empty() && indexCount / 3 >= kCachedTreeTriangles;
   if (cache) r.cachedTree = LoadCachedTree(cacheDir, view);
   if (r.cachedTree) {
-    auto shape = std::make_unique<btBvhTriangleMeshShape>(r.meshArray.get(), true, false);
+    auto shape = std::make_unique<GridMeshShape>(r.meshArray.get(), false);
     shape->setOptimizedBvh(r.cachedTree.get());
+    shape->BuildGrid();
     r.shapes.push_back(std::move(shape));
   } else {
-    auto shape = std::make_unique<btBvhTriangleMeshShape>(r.meshArray.get(), true, true);
+    auto shape = std::make_unique<GridMeshShape>(r.meshArray.get(), true);
     if (cache && !StoreCachedTree(cacheDir, view, *shape->getOptimizedBvh()))
       Log("physics: the mesh tree cannot be kept in " + cacheDir);
+    shape->BuildGrid();
     r.shapes.push_back(std::move(shape));
   }
   r.colliders.push_back(ColliderRecord{ShapeType::Mesh, btTransform::getIdentity(), 0.0f,

@@ -1,6 +1,9 @@
 #include "platform/physics/vehicle_raycaster.h"
 
 #include <btBulletCollisionCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "platform/physics/mesh_grid.h"
 
 #include "platform/physics/world_impl.h"
 
@@ -24,7 +27,78 @@ struct WheelRayCallback : public btCollisionWorld::ClosestRayResultCallback {
   uint32_t layerMask_;
 };
 
+// btCollisionWorld::rayTest, object for object in the broadphase's order,
+// with the ray through a grid mesh asked of its grid instead of its tree.
+struct GridRayTest : public btBroadphaseRayCallback {
+  GridRayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
+      : from_(from), to_(to), result_(result) {
+    fromTrans_.setIdentity();
+    fromTrans_.setOrigin(from);
+    toTrans_.setIdentity();
+    toTrans_.setOrigin(to);
+    btVector3 direction = to - from;
+    direction.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = direction[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+    }
+    m_lambda_max = direction.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result_.m_closestHitFraction == btScalar(0.f)) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && shape->getUserIndex() == GridMeshShape::kUserIndex) {
+      CastAtMesh(*object, static_cast<const GridMeshShape&>(*shape));
+    } else {
+      btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, object, shape, object->getWorldTransform(), result_);
+    }
+    return true;
+  }
+
+  // As btCollisionWorld::rayTestSingleInternal does for a triangle mesh.
+  struct Bridge : public btTriangleRaycastCallback {
+    Bridge(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result,
+           const btCollisionObject& object, const btTransform& objectTransform)
+        : btTriangleRaycastCallback(from, to, result.m_flags), result_(result), object_(object),
+          objectTransform_(objectTransform) {}
+    btScalar reportHit(const btVector3& hitNormalLocal, btScalar hitFraction, int partId, int triangleIndex) override {
+      btCollisionWorld::LocalShapeInfo shapeInfo;
+      shapeInfo.m_shapePart = partId;
+      shapeInfo.m_triangleIndex = triangleIndex;
+      const btVector3 hitNormalWorld = objectTransform_.getBasis() * hitNormalLocal;
+      btCollisionWorld::LocalRayResult rayResult(&object_, &shapeInfo, hitNormalWorld, hitFraction);
+      return result_.addSingleResult(rayResult, true);
+    }
+    btCollisionWorld::RayResultCallback& result_;
+    const btCollisionObject& object_;
+    btTransform objectTransform_;
+  };
+
+  void CastAtMesh(const btCollisionObject& object, const GridMeshShape& mesh) {
+    const btTransform& objectTransform = object.getWorldTransform();
+    const btTransform worldToObject = objectTransform.inverse();
+    const btVector3 fromLocal = worldToObject * fromTrans_.getOrigin();
+    const btVector3 toLocal = worldToObject * toTrans_.getOrigin();
+    Bridge bridge(fromLocal, toLocal, result_, object, objectTransform);
+    bridge.m_hitFraction = result_.m_closestHitFraction;
+    mesh.Raycast(&bridge, fromLocal, toLocal);
+  }
+
+  btVector3 from_, to_;
+  btTransform fromTrans_, toTrans_;
+  btCollisionWorld::RayResultCallback& result_;
+};
+
 }  // namespace
+
+void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& result) {
+  GridRayTest test(from, to, result);
+  world.getBroadphase()->rayTest(from, to, test);
+}
 
 void WheelRaycaster::Prepare(const btCollisionObject* chassis, uint32_t layerMask, int wheelCount) {
   chassis_ = chassis;
@@ -36,7 +110,7 @@ void WheelRaycaster::Prepare(const btCollisionObject* chassis, uint32_t layerMas
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to,
                               btVehicleRaycasterResult& result) {
   WheelRayCallback callback(from, to, chassis_, layerMask_);
-  world_->rayTest(from, to, callback);
+  CastRay(*world_, from, to, callback);
   const btCollisionObject* hit = callback.hasHit() ? callback.m_collisionObject : nullptr;
   if (!ground_.empty()) {
     const BodyRecord* record = RecordOf(hit);

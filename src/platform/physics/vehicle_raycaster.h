@@ -4,6 +4,7 @@
 // object each wheel stands on.
 #pragma once
 
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
 
 #include <cstdint>
@@ -11,10 +12,13 @@
 
 #include "platform/physics/physics_types.h"
 
-class btCollisionObject;
-class btCollisionWorld;
 
 namespace kv::phys {
+
+// Bullet's btCollisionWorld::rayTest, the same hits in the same order, with
+// grid meshes (mesh_grid.h) answering from their grids.
+void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& result);
 
 class WheelRaycaster : public btVehicleRaycaster {
  public:

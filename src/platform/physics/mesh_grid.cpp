@@ -1,0 +1,244 @@
+#include "platform/physics/mesh_grid.h"
+
+#include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
+#include <BulletCollision/CollisionShapes/btStridingMeshInterface.h>
+#include <BulletCollision/CollisionShapes/btTriangleCallback.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <LinearMath/btAabbUtil2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace kv::phys {
+namespace {
+
+// The tree's fields a walk reads, reached through a subclass (they are
+// protected) by member pointers, which work on any tree.
+struct Tree : btOptimizedBvh {
+  static constexpr auto curNodeIndex = &Tree::m_curNodeIndex;
+  static constexpr auto useQuantization = &Tree::m_useQuantization;
+  static constexpr auto nodes = &Tree::m_quantizedContiguousNodes;
+  static constexpr auto traversalMode = &Tree::m_traversalMode;
+};
+
+constexpr int kMaxQueryCells = 16;  // wider queries walk the tree
+
+// The finest cells (a power of two of quantized units, the same along x and
+// z; at most 128 along each) at which the leaves, each listed in every cell it
+// reaches into, take at most a few entries each, or a small table in all.
+int ShiftFor(const QuantizedNodeArray& nodes, int count) {
+  size_t leaves = 0;
+  for (int i = 0; i < count; ++i) leaves += nodes[i].isLeafNode() ? 1 : 0;
+  const size_t budget = 4 * leaves + 32768;
+  int shift = 9;
+  for (; shift < 16; ++shift) {
+    size_t entries = 0;
+    for (int i = 0; i < count && entries <= budget; ++i) {
+      const btQuantizedBvhNode& n = nodes[i];
+      if (!n.isLeafNode()) continue;
+      entries += static_cast<size_t>((n.m_quantizedAabbMax[0] >> shift) - (n.m_quantizedAabbMin[0] >> shift) + 1) *
+                 static_cast<size_t>((n.m_quantizedAabbMax[2] >> shift) - (n.m_quantizedAabbMin[2] >> shift) + 1);
+    }
+    if (entries <= budget) break;
+  }
+  return shift;
+}
+
+}  // namespace
+
+GridMeshShape::GridMeshShape(btStridingMeshInterface* mesh, bool buildBvh)
+    : btBvhTriangleMeshShape(mesh, true, buildBvh) {
+  setUserIndex(kUserIndex);
+}
+
+size_t GridMeshShape::gridBytes() const {
+  return (cellStart_.capacity() + leaves_.capacity()) * sizeof(uint32_t);
+}
+
+void GridMeshShape::BuildGrid() {
+  cellStart_.clear();
+  leaves_.clear();
+  direct_ = {};
+  tree_ = getOptimizedBvh();
+  // One part of float corners and int indices in arrays of ours: read in place.
+  if (dynamic_cast<btTriangleIndexVertexArray*>(m_meshInterface) && m_meshInterface->getNumSubParts() == 1) {
+    const unsigned char* vertexbase = nullptr;
+    int numverts = 0;
+    PHY_ScalarType type = PHY_INTEGER;
+    int stride = 0;
+    const unsigned char* indexbase = nullptr;
+    int indexstride = 0;
+    int numfaces = 0;
+    PHY_ScalarType indicestype = PHY_INTEGER;
+    m_meshInterface->getLockedReadOnlyVertexIndexBase(&vertexbase, numverts, type, stride, &indexbase, indexstride,
+                                                      numfaces, indicestype, 0);
+    if (type == PHY_FLOAT && indicestype == PHY_INTEGER && stride % sizeof(float) == 0 && indexstride % sizeof(int) == 0) {
+      direct_.vertices = reinterpret_cast<const float*>(vertexbase);
+      direct_.vertexStride = stride / static_cast<int>(sizeof(float));
+      direct_.indices = reinterpret_cast<const int*>(indexbase);
+      direct_.indexStride = indexstride / static_cast<int>(sizeof(int));
+      direct_.scaling = m_meshInterface->getScaling();
+    }
+    m_meshInterface->unLockReadOnlyVertexBase(0);
+  }
+  const btOptimizedBvh* tree = tree_;
+  // The cache-friendly walk visits subtrees by their headers: keep to it.
+  if (!tree || !(tree->*Tree::useQuantization) ||
+      tree->*Tree::traversalMode == btQuantizedBvh::TRAVERSAL_STACKLESS_CACHE_FRIENDLY)
+    return;
+  const QuantizedNodeArray& nodes = tree->*Tree::nodes;
+  const int count = std::min(tree->*Tree::curNodeIndex, nodes.size());
+  shiftX_ = shiftZ_ = ShiftFor(nodes, count);
+  cellsX_ = (65535 >> shiftX_) + 1;
+  cellsZ_ = (65535 >> shiftZ_) + 1;
+  std::vector<uint32_t> counts(static_cast<size_t>(cellsX_) * static_cast<size_t>(cellsZ_) + 1, 0);
+  auto forCells = [&](const btQuantizedBvhNode& n, auto&& f) {
+    for (int z = n.m_quantizedAabbMin[2] >> shiftZ_; z <= (n.m_quantizedAabbMax[2] >> shiftZ_); ++z)
+      for (int x = n.m_quantizedAabbMin[0] >> shiftX_; x <= (n.m_quantizedAabbMax[0] >> shiftX_); ++x)
+        f(static_cast<size_t>(z) * static_cast<size_t>(cellsX_) + static_cast<size_t>(x));
+  };
+  for (int i = 0; i < count; ++i)
+    if (nodes[i].isLeafNode()) forCells(nodes[i], [&](size_t cell) { ++counts[cell + 1]; });
+  for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+  leaves_.resize(counts.back());
+  std::vector<uint32_t> fill(counts.begin(), counts.end() - 1);
+  // Leaves go in by ascending node index, so every cell's list is in tree order.
+  for (int i = 0; i < count; ++i)
+    if (nodes[i].isLeafNode()) forCells(nodes[i], [&](size_t cell) { leaves_[fill[cell]++] = static_cast<uint32_t>(i); });
+  cellStart_ = std::move(counts);
+  cellStart_.shrink_to_fit();
+  leaves_.shrink_to_fit();
+}
+
+template <class Test>
+bool GridMeshShape::Select(const unsigned short* qmin, const unsigned short* qmax, Test&& test) const {
+  const int x0 = qmin[0] >> shiftX_, x1 = qmax[0] >> shiftX_;
+  const int z0 = qmin[2] >> shiftZ_, z1 = qmax[2] >> shiftZ_;
+  if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMaxQueryCells) return false;
+  const QuantizedNodeArray& nodes = tree_->*Tree::nodes;
+  selected_.clear();
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) {
+      const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(cellsX_) + static_cast<size_t>(x);
+      for (uint32_t k = cellStart_[cell], end = cellStart_[cell + 1]; k < end; ++k) {
+        const uint32_t i = leaves_[k];
+        const btQuantizedBvhNode& n = nodes[static_cast<int>(i)];
+        if (!testQuantizedAabbAgainstQuantizedAabb(qmin, qmax, n.m_quantizedAabbMin, n.m_quantizedAabbMax)) continue;
+        // A leaf over several of the cells is taken in the first of them.
+        if (std::max(n.m_quantizedAabbMin[0] >> shiftX_, x0) != x || std::max(n.m_quantizedAabbMin[2] >> shiftZ_, z0) != z)
+          continue;
+        if (test(n)) selected_.push_back(i);
+      }
+    }
+  // One cell's leaves are in tree order already; several cells' are merged into it.
+  if (x1 != x0 || z1 != z0) std::sort(selected_.begin(), selected_.end());
+  return true;
+}
+
+void GridMeshShape::ProcessSelected(btTriangleCallback* callback) const {
+  const QuantizedNodeArray& nodes = tree_->*Tree::nodes;
+  // Taken out: a callback may query this shape again.
+  std::vector<uint32_t> leaves;
+  leaves.swap(selected_);
+  for (uint32_t i : leaves) {
+    const btQuantizedBvhNode& n = nodes[static_cast<int>(i)];
+    ProcessLeaf(callback, n.getPartId(), n.getTriangleIndex());
+  }
+  leaves.swap(selected_);
+}
+
+// As the tree's own node callback: the triangle's corners, last first, scaled.
+void GridMeshShape::ProcessLeaf(btTriangleCallback* callback, int partId, int triangleIndex) const {
+  if (direct_.vertices && partId == 0) {
+    const int* corners = direct_.indices + static_cast<ptrdiff_t>(triangleIndex) * direct_.indexStride;
+    btVector3 triangle[3];
+    for (int j = 2; j >= 0; j--) {
+      const float* v = direct_.vertices + static_cast<ptrdiff_t>(corners[j]) * direct_.vertexStride;
+      triangle[j] = btVector3(v[0] * direct_.scaling.getX(), v[1] * direct_.scaling.getY(), v[2] * direct_.scaling.getZ());
+    }
+    callback->processTriangle(triangle, partId, triangleIndex);
+    return;
+  }
+  const unsigned char* vertexbase = nullptr;
+  int numverts = 0;
+  PHY_ScalarType type = PHY_INTEGER;
+  int stride = 0;
+  const unsigned char* indexbase = nullptr;
+  int indexstride = 0;
+  int numfaces = 0;
+  PHY_ScalarType indicestype = PHY_INTEGER;
+  m_meshInterface->getLockedReadOnlyVertexIndexBase(&vertexbase, numverts, type, stride, &indexbase, indexstride,
+                                                    numfaces, indicestype, partId);
+  const auto* gfxbase = reinterpret_cast<const unsigned int*>(indexbase + triangleIndex * indexstride);
+  const btVector3& scaling = m_meshInterface->getScaling();
+  btVector3 triangle[3];
+  for (int j = 2; j >= 0; j--) {
+    const int index = indicestype == PHY_SHORT     ? reinterpret_cast<const unsigned short*>(gfxbase)[j]
+                      : indicestype == PHY_INTEGER ? static_cast<int>(gfxbase[j])
+                                                   : reinterpret_cast<const unsigned char*>(gfxbase)[j];
+    if (type == PHY_FLOAT) {
+      const auto* v = reinterpret_cast<const float*>(vertexbase + index * stride);
+      triangle[j] = btVector3(v[0] * scaling.getX(), v[1] * scaling.getY(), v[2] * scaling.getZ());
+    } else {
+      const auto* v = reinterpret_cast<const double*>(vertexbase + index * stride);
+      triangle[j] = btVector3(btScalar(v[0]) * scaling.getX(), btScalar(v[1]) * scaling.getY(),
+                              btScalar(v[2]) * scaling.getZ());
+    }
+  }
+  callback->processTriangle(triangle, partId, triangleIndex);
+  m_meshInterface->unLockReadOnlyVertexBase(partId);
+}
+
+void GridMeshShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                                        const btVector3& aabbMax) const {
+  if (hasGrid()) {
+    unsigned short qmin[3], qmax[3];
+    tree_->quantizeWithClamp(qmin, aabbMin, 0);
+    tree_->quantizeWithClamp(qmax, aabbMax, 1);
+    if (Select(qmin, qmax, [](const btQuantizedBvhNode&) { return true; })) {
+      ProcessSelected(callback);
+      return;
+    }
+  }
+  btBvhTriangleMeshShape::processAllTriangles(callback, aabbMin, aabbMax);
+}
+
+// As btQuantizedBvh::walkStacklessQuantizedTreeAgainstRay with no box extents:
+// a leaf is met when its quantized box meets the segment's and the segment
+// crosses its box; every box above it then passes the same tests.
+void GridMeshShape::Raycast(btTriangleCallback* callback, const btVector3& raySource,
+                            const btVector3& rayTarget) const {
+  if (hasGrid()) {
+    const btVector3 aabbMin(0, 0, 0), aabbMax(0, 0, 0);
+    btVector3 rayDirection = (rayTarget - raySource);
+    rayDirection.safeNormalize();
+    const btScalar lambdaMax = rayDirection.dot(rayTarget - raySource);
+    rayDirection[0] = rayDirection[0] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDirection[0];
+    rayDirection[1] = rayDirection[1] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDirection[1];
+    rayDirection[2] = rayDirection[2] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDirection[2];
+    const unsigned int sign[3] = {rayDirection[0] < 0.0, rayDirection[1] < 0.0, rayDirection[2] < 0.0};
+    btVector3 rayAabbMin = raySource, rayAabbMax = raySource;
+    rayAabbMin.setMin(rayTarget);
+    rayAabbMax.setMax(rayTarget);
+    rayAabbMin += aabbMin;
+    rayAabbMax += aabbMax;
+    unsigned short qmin[3], qmax[3];
+    tree_->quantizeWithClamp(qmin, rayAabbMin, 0);
+    tree_->quantizeWithClamp(qmax, rayAabbMax, 1);
+    auto crosses = [&](const btQuantizedBvhNode& n) {
+      btVector3 bounds[2] = {tree_->unQuantize(n.m_quantizedAabbMin), tree_->unQuantize(n.m_quantizedAabbMax)};
+      bounds[0] -= aabbMax;
+      bounds[1] -= aabbMin;
+      btScalar param = 1.0;
+      return btRayAabb2(raySource, rayDirection, sign, bounds, param, 0.0f, lambdaMax);
+    };
+    if (Select(qmin, qmax, crosses)) {
+      ProcessSelected(callback);
+      return;
+    }
+  }
+  const_cast<GridMeshShape*>(this)->performRaycast(callback, raySource, rayTarget);
+}
+
+}  // namespace kv::phys

@@ -1,0 +1,60 @@
+// Private to the physics module: a triangle mesh shape that answers box and
+// ray queries from a flat grid over its tree's leaves instead of walking the
+// tree from the root. A cell lists the leaves whose boxes reach into it, in
+// the tree's own order, and every candidate passes the very tests the tree
+// walk puts a leaf to, so a query meets the same triangles in the same order
+// and every contact and ray hit comes out bit for bit as Bullet's own.
+// Queries too wide for the grid go to Bullet's walk.
+#pragma once
+
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace kv::phys {
+
+class GridMeshShape : public btBvhTriangleMeshShape {
+ public:
+  // Tells the shape apart from other triangle meshes (btCollisionShape's user index).
+  static constexpr int kUserIndex = 0x4B564752;
+
+  // As btBvhTriangleMeshShape with quantized boxes; call BuildGrid once the
+  // shape has its tree (built here, or set with setOptimizedBvh).
+  GridMeshShape(btStridingMeshInterface* mesh, bool buildBvh);
+
+  void BuildGrid();
+  bool hasGrid() const { return !cellStart_.empty(); }
+  size_t gridBytes() const;
+
+  // Every triangle whose leaf box meets the box, as processAllTriangles of the tree.
+  void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                           const btVector3& aabbMax) const override;
+  // Every triangle whose leaf box the segment crosses, as performRaycast.
+  void Raycast(btTriangleCallback* callback, const btVector3& raySource, const btVector3& rayTarget) const;
+
+ private:
+  // Picks, in tree order, the leaves whose quantized boxes meet the query's
+  // and that pass `test`; false when the query covers too many cells.
+  template <class Test>
+  bool Select(const unsigned short* qmin, const unsigned short* qmax, Test&& test) const;
+  void ProcessSelected(btTriangleCallback* callback) const;
+  void ProcessLeaf(btTriangleCallback* callback, int partId, int triangleIndex) const;
+
+  struct Direct {
+    const float* vertices = nullptr;  // null: read through the mesh interface
+    int vertexStride = 0;             // in floats
+    const int* indices = nullptr;
+    int indexStride = 0;              // in ints
+    btVector3 scaling{1, 1, 1};
+  };
+  Direct direct_;
+  const btOptimizedBvh* tree_ = nullptr;  // the shape's tree when the grid was built
+  int shiftX_ = 16, shiftZ_ = 16;  // quantized units per cell, as powers of two
+  int cellsX_ = 0, cellsZ_ = 0;
+  std::vector<uint32_t> cellStart_;  // cellsX_ * cellsZ_ + 1 offsets into leaves_
+  std::vector<uint32_t> leaves_;     // node indices of leaves, ascending within a cell
+  mutable std::vector<uint32_t> selected_;
+};
+
+}  // namespace kv::phys

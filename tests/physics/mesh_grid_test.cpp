@@ -1,0 +1,178 @@
+// Grid meshes answer box and ray queries from a grid over their tree's
+// leaves: every query must meet the same triangles in the same order as
+// Bullet's tree walk, and a world's rays must hit bit for bit the same.
+#include <gtest/gtest.h>
+
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/physics/mesh_grid.h"
+#include "platform/physics/vehicle_raycaster.h"
+
+namespace kv::phys {
+namespace {
+
+// Rolling ground of small triangles, long thin strips across it, a steep
+// wall and big slabs: leaves of every size, many reaching over several cells.
+struct Ground {
+  std::vector<float> vertices;
+  std::vector<int> indices;
+  std::unique_ptr<btTriangleIndexVertexArray> array;
+
+  Ground() {
+    auto vertex = [&](float x, float y, float z) {
+      vertices.insert(vertices.end(), {x, y, z});
+      return static_cast<int>(vertices.size() / 3 - 1);
+    };
+    constexpr int n = 80;
+    constexpr float step = 2.5f;
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i) {
+        const float x = -100.0f + step * static_cast<float>(i), z = -100.0f + step * static_cast<float>(j);
+        vertex(x, 0.7f * std::sin(0.31f * x) * std::cos(0.17f * z), z);
+      }
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const int a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+        indices.insert(indices.end(), {a, c, b, b, c, d});
+      }
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> at(-95.0f, 95.0f);
+    for (int k = 0; k < 60; ++k) {  // long strips at all angles
+      const float x = at(random), z = at(random), a = 0.1f * static_cast<float>(k);
+      const float dx = 40.0f * std::cos(a), dz = 40.0f * std::sin(a);
+      const int p = vertex(x, 0.5f, z), q = vertex(x + dx, 0.6f, z + dz), r = vertex(x + 0.3f, 0.5f, z + 0.4f);
+      indices.insert(indices.end(), {p, q, r});
+    }
+    for (int k = 0; k < 8; ++k) {  // a wall and slabs
+      const float x = -80.0f + 20.0f * static_cast<float>(k);
+      const int p = vertex(x, -2.0f, 10.0f), q = vertex(x + 20.0f, -2.0f, 10.0f), r = vertex(x, 6.0f, 10.0f);
+      const int s = vertex(x, 1.0f, -60.0f), t = vertex(x + 19.0f, 1.2f, -60.0f), u = vertex(x + 5.0f, 1.1f, -30.0f);
+      indices.insert(indices.end(), {p, q, r, s, t, u});
+    }
+    array = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(indices.size() / 3), indices.data(), static_cast<int>(3 * sizeof(int)),
+        static_cast<int>(vertices.size() / 3), vertices.data(), static_cast<int>(3 * sizeof(float)));
+  }
+};
+
+// Every triangle a query hands over: its index and corners, bit for bit.
+struct Recorder : btTriangleCallback {
+  std::vector<float> seen;
+  void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+    seen.push_back(static_cast<float>(partId));
+    seen.push_back(static_cast<float>(triangleIndex));
+    for (int j = 0; j < 3; ++j) seen.insert(seen.end(), {triangle[j].x(), triangle[j].y(), triangle[j].z()});
+  }
+};
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
+TEST(GridMesh, BoxesAndRaysMeetTheTrianglesOfTheTreeInItsOrder) {
+  Ground ground;
+  btBvhTriangleMeshShape tree(ground.array.get(), true, true);
+  GridMeshShape grid(ground.array.get(), true);
+  grid.BuildGrid();
+  ASSERT_TRUE(grid.hasGrid());
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> at(-110.0f, 110.0f), size(0.0f, 1.0f), lean(-1.0f, 1.0f);
+  int met = 0;
+  for (int k = 0; k < 3000; ++k) {
+    // Boxes from a wheel's to wider than the grid answers itself, some outside the mesh.
+    const float reach = k % 10 == 0 ? 60.0f * size(random) : 3.0f * size(random);
+    const btVector3 centre(at(random), 3.0f * lean(random), at(random));
+    const btVector3 half(reach * size(random), reach * size(random), reach * size(random));
+    Recorder fromTree, fromGrid;
+    tree.processAllTriangles(&fromTree, centre - half, centre + half);
+    grid.processAllTriangles(&fromGrid, centre - half, centre + half);
+    ASSERT_TRUE(SameBits(fromTree.seen, fromGrid.seen)) << "box " << k;
+    met += fromTree.seen.empty() ? 0 : 1;
+
+    // Wheel rays straight and leaning down, long rays at any angle, rays along an axis.
+    const btVector3 from(at(random), 4.0f + 3.0f * lean(random), at(random));
+    btVector3 to = from + btVector3(0.3f * lean(random), -6.0f, 0.3f * lean(random));
+    if (k % 7 == 0) to = from + btVector3(80.0f * lean(random), -8.0f * size(random), 80.0f * lean(random));
+    if (k % 11 == 0) to = from + btVector3(0, -6.0f, 0);
+    if (k % 13 == 0) to = from + btVector3(0, 0, 5.0f);
+    Recorder rayTree, rayGrid;
+    tree.performRaycast(&rayTree, from, to);
+    grid.Raycast(&rayGrid, from, to);
+    ASSERT_TRUE(SameBits(rayTree.seen, rayGrid.seen)) << "ray " << k;
+  }
+  EXPECT_GT(met, 1000);  // most queries meet triangles
+}
+
+// Two worlds of the same objects, one with Bullet's meshes and one with grid
+// meshes (one of them turned and moved): Bullet's ray test in the first and
+// CastRay in the second report the same object, fraction, point and normal.
+TEST(GridMesh, WorldRaysHitAsBulletsOwn) {
+  Ground ground;
+  struct Scene {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    void Add(std::unique_ptr<btCollisionShape> shape, const btTransform& pose) {
+      auto object = std::make_unique<btCollisionObject>();
+      object->setCollisionShape(shape.get());
+      object->setWorldTransform(pose);
+      object->setUserIndex(static_cast<int>(objects.size()));
+      world.addCollisionObject(object.get());
+      shapes.push_back(std::move(shape));
+      objects.push_back(std::move(object));
+    }
+  };
+  const btTransform still = btTransform::getIdentity();
+  const btTransform turned(btQuaternion(btVector3(0, 1, 0), 0.7f), btVector3(15.0f, -0.4f, -8.0f));
+  Scene bullet, ours;
+  for (Scene* s : {&bullet, &ours}) {
+    const bool grids = s == &ours;
+    for (const btTransform& pose : {still, turned}) {
+      if (grids) {
+        auto mesh = std::make_unique<GridMeshShape>(ground.array.get(), true);
+        mesh->BuildGrid();
+        s->Add(std::move(mesh), pose);
+      } else {
+        s->Add(std::make_unique<btBvhTriangleMeshShape>(ground.array.get(), true, true), pose);
+      }
+    }
+    for (int k = 0; k < 12; ++k)
+      s->Add(std::make_unique<btBoxShape>(btVector3(1.0f, 0.5f, 2.0f)),
+             btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f * static_cast<float>(k)),
+                         btVector3(-60.0f + 10.0f * static_cast<float>(k), 0.4f, 5.0f * static_cast<float>(k % 4))));
+    s->world.updateAabbs();
+  }
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> at(-100.0f, 100.0f), lean(-1.0f, 1.0f);
+  int hits = 0;
+  for (int k = 0; k < 4000; ++k) {
+    const btVector3 from(at(random), 3.0f + 2.0f * lean(random), at(random));
+    const btVector3 to = k % 5 == 0 ? from + btVector3(50.0f * lean(random), -4.0f, 50.0f * lean(random))
+                                    : from + btVector3(0.2f * lean(random), -7.0f, 0.2f * lean(random));
+    btCollisionWorld::ClosestRayResultCallback a(from, to), b(from, to);
+    bullet.world.rayTest(from, to, a);
+    CastRay(ours.world, from, to, b);
+    ASSERT_EQ(a.hasHit(), b.hasHit()) << "ray " << k;
+    if (!a.hasHit()) continue;
+    ++hits;
+    EXPECT_EQ(a.m_collisionObject->getUserIndex(), b.m_collisionObject->getUserIndex()) << "ray " << k;
+    const float fa[] = {a.m_closestHitFraction, a.m_hitPointWorld.x(), a.m_hitPointWorld.y(), a.m_hitPointWorld.z(),
+                        a.m_hitNormalWorld.x(), a.m_hitNormalWorld.y(), a.m_hitNormalWorld.z()};
+    const float fb[] = {b.m_closestHitFraction, b.m_hitPointWorld.x(), b.m_hitPointWorld.y(), b.m_hitPointWorld.z(),
+                        b.m_hitNormalWorld.x(), b.m_hitNormalWorld.y(), b.m_hitNormalWorld.z()};
+    ASSERT_EQ(std::memcmp(fa, fb, sizeof fa), 0) << "ray " << k;
+  }
+  EXPECT_GT(hits, 3000);
+}
+
+}  // namespace
+}  // namespace kv::phys
