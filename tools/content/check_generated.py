@@ -2,11 +2,13 @@
 """Regenerates the content with every tools/content/make_*.py into a
 temporary copy of assets/ and fails, naming each file, when what the
 scripts write differs from what is checked in: generated content never
-drifts from its scripts.
+drifts from its scripts. The scripts others read run first, side by side,
+then all the rest side by side (each writes files of its own).
 
     python3 tools/content/check_generated.py [repository root]
 """
 import filecmp
+from concurrent.futures import ThreadPoolExecutor
 import os
 import shutil
 import subprocess
@@ -36,15 +38,19 @@ def main():
         assets = os.path.join(work, "assets")
         shutil.copytree(os.path.join(repo, "assets"), assets)
         before = snapshot(assets)
-        written = set()
-        for script in scripts:
-            run = subprocess.run([sys.executable, os.path.join(tools, script)], cwd=work, capture_output=True, text=True)
-            if run.returncode != 0:
-                problems.append("tools/content/%s failed (exit %d):\n%s" % (script, run.returncode, run.stderr.strip()))
-                continue
-            now = snapshot(assets)
-            written |= {f for f, t in now.items() if before.get(f) != t}
-            before = now
+
+        def run(script):
+            return script, subprocess.run([sys.executable, os.path.join(tools, script)], cwd=work,
+                                          capture_output=True, text=True)
+
+        first = [n for n in scripts if n in FIRST]
+        for stage in (first, [n for n in scripts if n not in FIRST]):
+            with ThreadPoolExecutor(max(1, len(stage))) as pool:
+                for script, done in pool.map(run, stage):
+                    if done.returncode != 0:
+                        problems.append("tools/content/%s failed (exit %d):\n%s" % (script, done.returncode,
+                                                                                   done.stderr.strip()))
+        written = {f for f, t in snapshot(assets).items() if before.get(f) != t}
         for rel in sorted(written):
             shown = os.path.join("assets", rel)
             checked_in = os.path.join(repo, "assets", rel)

@@ -5,6 +5,7 @@ Each level: a track, the sun and sky, the follow camera, the player's bike
 on grid slot 1, the computer riders behind it, and the race set-up (mode,
 bikes, lap end, HUD texts). Run from the repository root.
 """
+import functools
 import json
 import os
 import sys
@@ -93,11 +94,18 @@ LEVEL_TABLE = [
 ]
 
 
+# A track's drawing and waypoints are worked out once, however many levels ride it.
+@functools.lru_cache(maxsize=None)
 def _track(name):
     if name == "meadow_loop":
         return make_tracks.MEADOW_LOOP
     t = next(t for t in make_tracks.TRACKS if t["file"] == name)
     return make_tracks.drawn_track(t)[0]
+
+
+@functools.lru_cache(maxsize=None)
+def _finish(name):
+    return make_tracks.waypoint_count(_track(name)["points"])
 
 
 def level_entries():
@@ -108,7 +116,7 @@ def level_entries():
         e = {"level": i + 1, "track": track, "theme": data["theme"], "mode": mode, "bikes": m["bikes"],
              "hud": m["hud"], "jump": m["jump"], "volumes": m["volumes"], "laps": laps, "slot": slot, "pace": pace,
              # The lap ends back on the start line: the track's waypoint count.
-             "finish": make_tracks.waypoint_count(data["points"])}
+             "finish": _finish(track)}
         if limit:
             e["timer"] = {"min": limit // 60, "sec": limit % 60, "monosec": 0, "reintiliazetheValueofSec": 59,
                           "level_wise_minute_Flag": True, "laps": laps}
