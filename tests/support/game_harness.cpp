@@ -11,6 +11,12 @@ std::unique_ptr<kv::render::Renderer> OffscreenRenderer() {
   return kv::render::Renderer::Create(s);
 }
 
+kv::phys::WorldSettings TestPhysicsSettings() {
+  kv::phys::WorldSettings s;
+  s.shapeCacheDir = KELVANE_TEST_SHAPE_CACHE;
+  return s;
+}
+
 GameTest::GameTest(std::unique_ptr<kv::render::Renderer> renderer, GameServices with)
     : graphics(std::make_unique<kv::Graphics>(std::move(renderer), AssetDir())),
       ui(std::make_unique<kv::UiSystem>(world, *graphics)),

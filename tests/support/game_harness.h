@@ -29,6 +29,11 @@ namespace kvtest {
 // turns out not to be GL (no offscreen GL here) should skip.
 std::unique_ptr<kv::render::Renderer> OffscreenRenderer();
 
+// The physics of a test's world: large mesh trees (the tracks') are built
+// once for the whole suite and kept in the build's test folder, as the game
+// keeps them in its data folder (a kept tree answers exactly as the built one).
+kv::phys::WorldSettings TestPhysicsSettings();
+
 // The services a test's world has beyond the menus' own (graphics, UI,
 // tweens, analytics, ads, audio).
 struct GameServices {
@@ -67,7 +72,7 @@ class GameTest : public WorldTest {
   std::unique_ptr<kv::AudioSystem> audio;  // the silent backend
   // In the world only where the test's GameServices ask for them.
   kv::Input input;
-  kv::PhysicsSystem physics;
+  kv::PhysicsSystem physics{TestPhysicsSettings()};
   kv::Settings settings;
   kv::net::Http http;
 
