@@ -40,7 +40,15 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
 
 World::Impl::Impl(const WorldSettings& worldSettings) : settings(worldSettings) {
   layerMasks.fill(kAllLayers);
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4,096 contact manifolds and 4,096 collision
+  // algorithms, 4.4 MB written through at start (each pool threads a free
+  // list through every slot). A race of five bikes on a track keeps a few
+  // dozen of each; past the pools Bullet takes each from the heap instead,
+  // with the same results.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);

@@ -55,7 +55,7 @@ void TrackBuilder::Build() {
   kv::Graphics* graphics = world().service<kv::Graphics>();
   LayoutOptions options;
   options.visuals = graphics && graphics->renderer().GetBackend() == kv::render::Backend::Gl;
-  const TrackLayout layout = BuildTrackLayout(*read.data, options);
+  TrackLayout layout = BuildTrackLayout(*read.data, options);
   if (!layout.error.empty()) {
     error_ = layout.error;
     world().ReportContentError(error_);
@@ -74,11 +74,16 @@ void TrackBuilder::Build() {
   kv::Log(line);
 }
 
-void TrackBuilder::MakeObjects(const TrackLayout& layout) {
+void TrackBuilder::MakeObjects(TrackLayout& layout) {
   kv::World& w = world();
   kv::Graphics* graphics = w.service<kv::Graphics>();
   if (graphics) EnsureGlowMaterial(*graphics);
   std::vector<kv::GameObject*> made(layout.objects.size(), nullptr);
+  // A mesh's triangles are let go once the last object drawing it has sent
+  // them to the renderer, so the whole track never sits in memory twice.
+  std::vector<size_t> lastUse(layout.meshes.size(), 0);
+  for (size_t i = 0; i < layout.objects.size(); ++i)
+    if (layout.objects[i].mesh >= 0) lastUse[static_cast<size_t>(layout.objects[i].mesh)] = i;
   for (size_t i = 0; i < layout.objects.size(); ++i) {
     const TrackObjectDef& def = layout.objects[i];
     // Left out: the volume and everything under it.
@@ -92,7 +97,7 @@ void TrackBuilder::MakeObjects(const TrackLayout& layout) {
     o->transform().SetLocalPosition(def.position);
     o->transform().SetLocalRotation(def.rotation);
     if (def.mesh >= 0) {
-      const TrackMesh& mesh = layout.meshes[static_cast<size_t>(def.mesh)];
+      TrackMesh& mesh = layout.meshes[static_cast<size_t>(def.mesh)];
       auto* r = o->AddComponent<kv::MeshRenderer>();
       r->mesh = "track/" + track + "/" + mesh.name;
       r->castShadows = def.castShadows;
@@ -101,6 +106,7 @@ void TrackBuilder::MakeObjects(const TrackLayout& layout) {
         r->SetMesh(graphics->RegisterMesh(r->mesh, mesh.data));
         if (!mesh.far.indices.empty())
           graphics->renderer().SetMeshLod(r->meshId(), graphics->RegisterMesh(r->mesh + "/far", mesh.far), mesh.farFrom);
+        if (lastUse[static_cast<size_t>(def.mesh)] == i) mesh.data = {}, mesh.far = {};
       }
     }
     AddTrackColliders(*o, def, layout);

@@ -46,7 +46,8 @@ class TrackBuilder : public kv::Component {
 
  private:
   void Build();
-  void MakeObjects(const TrackLayout& layout);
+  // Lets go of each mesh's triangles once they are uploaded.
+  void MakeObjects(TrackLayout& layout);
 
   bool built_ = false;
   std::string error_;
