@@ -124,14 +124,20 @@ bool GlDevice::Open(const DeviceSettings& s) {
 bool GlDevice::CreateTarget(Size size) {
   DestroyTarget();
   glGenFramebuffers(1, &fbo_);
-  glGenRenderbuffers(1, &colorRb_);
+  glGenTextures(1, &colorTex_);
   glGenRenderbuffers(1, &depthRb_);
-  glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width, size.height);
+  // The colour is a texture stored as BGRA (what an unsized RGBA texture
+  // given BGRA bytes becomes): the UI pass attaches it alone, and llvmpipe
+  // draws simple 2D quads much faster into such a buffer with no depth.
+  glBindTexture(GL_TEXTURE_2D, colorTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.width, size.height);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -147,9 +153,9 @@ bool GlDevice::CreateTarget(Size size) {
 
 void GlDevice::DestroyTarget() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
+  if (colorTex_) glDeleteTextures(1, &colorTex_);
   if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
-  fbo_ = colorRb_ = depthRb_ = 0;
+  fbo_ = colorTex_ = depthRb_ = 0;
 }
 
 bool GlDevice::ResizeTarget(Size size) {

@@ -59,7 +59,7 @@ class GlDevice {
   bool software_ = false;
   bool followWindow_ = false;
   GLuint fbo_ = 0;
-  GLuint colorRb_ = 0;
+  GLuint colorTex_ = 0;
   GLuint depthRb_ = 0;
   Size target_;
   bool direct_ = false;    // this frame goes straight into the window

@@ -248,15 +248,16 @@ layout(location = 3) in vec4 aShape;   // half size, corner radius, border width
 layout(location = 4) in vec4 aShape2;  // softness, mode, local position from the centre
 layout(location = 5) in vec4 aBorder;
 uniform vec2 uScreen;
-// Everything but positions is the same at a quad's four corners: flat
-// varyings cost no interpolation.
-flat out vec4 vColor;
+// Everything but positions is the same at a quad's four corners. UI_FLAT is
+// "flat" where flat varyings are cheaper (no interpolation) and empty where
+// the rasterizer takes whole rectangles only without them.
+UI_FLAT out vec4 vColor;
 #if UI_MODE == 0
 out vec2 vUv;
 #elif UI_MODE == 1
-flat out vec4 vShape;
-flat out vec2 vShape2;  // softness, mode
-flat out vec4 vBorder;
+UI_FLAT out vec4 vShape;
+UI_FLAT out vec2 vShape2;  // softness, mode
+UI_FLAT out vec4 vBorder;
 out vec2 vLocal;        // position from the centre
 #endif
 void main() {
@@ -274,14 +275,14 @@ void main() {
 )";
 
 const char* const kUiFragment = R"(
-flat in vec4 vColor;
+UI_FLAT in vec4 vColor;
 #if UI_MODE == 0
 in vec2 vUv;
 uniform sampler2D uTexture;
 #elif UI_MODE == 1
-flat in vec4 vShape;
-flat in vec2 vShape2;
-flat in vec4 vBorder;
+UI_FLAT in vec4 vShape;
+UI_FLAT in vec2 vShape2;
+UI_FLAT in vec4 vBorder;
 in vec2 vLocal;
 #endif
 layout(location = 0) out vec4 oColor;

@@ -145,8 +145,11 @@ bool ParticleProgram::Build(const std::string& header) {
   return true;
 }
 
-bool UiProgram::Build(const std::string& header, int mode) {
-  id = BuildProgram("ui", header + "#define UI_MODE " + std::to_string(mode) + "\n", kUiVertex, kUiFragment);
+bool UiProgram::Build(const std::string& header, int mode, bool flatVaryings) {
+  id = BuildProgram("ui",
+                    header + "#define UI_MODE " + std::to_string(mode) + "\n#define UI_FLAT" +
+                        (flatVaryings ? " flat\n" : "\n"),
+                    kUiVertex, kUiFragment);
   if (!id) return false;
   screen = glGetUniformLocation(id, "uScreen");
   texture = glGetUniformLocation(id, "uTexture");

@@ -68,8 +68,9 @@ struct ParticleProgram {
 struct UiProgram {
   GLuint id = 0;
   GLint screen = -1, texture = -1;
-  // mode: 0 textured quads and text, 1 the rims of panels and their shadows, 2 flat fills.
-  bool Build(const std::string& header, int mode);
+  // mode: 0 textured quads and text, 1 the rims of panels and their shadows, 2 flat fills;
+  // flatVaryings: the per-quad values as flat varyings (else interpolated).
+  bool Build(const std::string& header, int mode, bool flatVaryings);
 };
 
 void DeleteProgram(GLuint& id);

@@ -175,14 +175,48 @@ const GlUi::TextEntry* GlUi::Text(const std::string& text, const TextStyle& styl
 // --- UI pass ---------------------------------------------------------------------
 
 GlUi::~GlUi() {
-  for (UiProgram& p : programs_) DeleteProgram(p.id);
+  for (auto& set : programs_)
+    for (UiProgram& p : set) DeleteProgram(p.id);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+}
+
+bool GlUi::BuildPrograms(int set) {
+  if (built_[set]) return true;
+  for (int program = 0; program < 3; ++program)
+    if (!programs_[set][program].Build(header_, program, set == 0)) return false;
+  built_[set] = true;
+  return true;
+}
+
+bool GlUi::BindColourOnly(GLint& previous) {
+  previous = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+  if (previous == 0) return false;
+  GLint type = GL_NONE, name = 0;
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+  if (type != GL_TEXTURE) return false;
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+  if (!fbo_) glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  if (static_cast<GLuint>(name) != fboColour_) {
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, static_cast<GLuint>(name), 0);
+    fboColour_ = static_cast<GLuint>(name);
+  }
+  if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
+    fboColour_ = 0;
+    return false;
+  }
+  return true;
 }
 
 bool GlUi::Init(ShaderDialect dialect) {
-  for (int program = 0; program < 3; ++program)
-    if (!programs_[program].Build(ShaderHeader(dialect), program)) return false;
+  header_ = ShaderHeader(dialect);
+  if (!BuildPrograms(0)) return false;
   if (!atlas_.Init()) return false;
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -470,6 +504,9 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
   }
   if (vertices_.empty()) return true;
 
+  GLint restore = 0;
+  const int set = BindColourOnly(restore) && BuildPrograms(1) ? 1 : 0;
+  UiProgram* programs = programs_[set];
   glViewport(0, 0, target.width, target.height);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
@@ -477,7 +514,8 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (UiProgram& p : programs_) {
+  for (int i = 0; i < 3; ++i) {
+    const UiProgram& p = programs[i];
     glUseProgram(p.id);
     if (p.screen >= 0) glUniform2f(p.screen, static_cast<float>(target.width), static_cast<float>(target.height));
   }
@@ -500,7 +538,7 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
     const size_t count = b.vertices.size();
     if (b.program != current) {
       current = b.program;
-      glUseProgram(programs_[current].id);
+      glUseProgram(programs[current].id);
     }
     if (b.program == kTextured) {
       const GLuint tex = b.texture ? b.texture : atlas_.texture();
@@ -515,6 +553,7 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
     stats.triangles += static_cast<int64_t>(count / 3);
   }
   glBindVertexArray(0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(restore));
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);

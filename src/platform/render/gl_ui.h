@@ -123,7 +123,21 @@ class GlUi {
   const TextEntry* Text(const std::string& text, const TextStyle& style, FontLibrary& fonts);
   std::optional<UiAtlas::Region> GlyphRegion(const GlyphKey& key, FontLibrary& fonts);
 
-  UiProgram programs_[3];  // textured, shapes, flat
+  // Binds a framebuffer of the bound target's colour texture alone and
+  // gives true, or leaves the binding and gives false (a window, or a
+  // colour renderbuffer). `previous` is the binding to restore.
+  bool BindColourOnly(GLint& previous);
+  bool BuildPrograms(int set);
+
+  // Two sets of the three programs (textured, shapes, flat): per-quad
+  // values as flat varyings, and interpolated. llvmpipe takes screen-aligned
+  // quads as whole rectangles, and simple programs on a colour buffer with
+  // no depth attached as 8-bit spans (several times cheaper a pixel), only
+  // when no varying is flat; on its general path flat varyings are cheaper.
+  UiProgram programs_[2][3];
+  bool built_[2] = {false, false};
+  GLuint fbo_ = 0;  // the target's colour texture alone
+  GLuint fboColour_ = 0;
   GLuint vao_ = 0;
   GLuint vbo_ = 0;
   UiAtlas atlas_;
@@ -132,6 +146,7 @@ class GlUi {
   std::unordered_map<std::string, TextEntry> texts_;
   std::unordered_map<uint64_t, UiAtlas::Region> glyphs_;
   std::string key_;
+  std::string header_;  // the shader dialect's preamble
   std::vector<Batch> batches_;  // the first `used_` are this frame's
   size_t used_ = 0;
   std::vector<Vertex> vertices_;
