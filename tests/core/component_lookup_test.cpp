@@ -1,5 +1,6 @@
-// GetComponent remembers its answers per type: they must follow components
-// being added and destroyed, and keep answering with the first match in order.
+// GetComponent and World::service remember their answers per type: they must
+// follow components and services coming and going, and keep answering with
+// the first match in order.
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
@@ -36,6 +37,19 @@ TEST_F(ComponentLookup, AnswersFollowAddedAndDestroyedComponents) {
   world.Destroy(o);  // the whole subtree is marked
   EXPECT_EQ(o->GetComponent<Part>(), nullptr);
   EXPECT_EQ(child->GetComponent<Seat>(), nullptr);
+}
+
+struct Clock : kv::Subsystem {};
+struct Radio : kv::Subsystem {};
+
+TEST_F(ComponentLookup, ServicesFollowTheWorldsList) {
+  EXPECT_EQ(world.service<Clock>(), nullptr);  // asked before there is one
+  Clock clock;
+  world.AddSubsystem(&clock);
+  EXPECT_EQ(world.service<Clock>(), &clock);
+  EXPECT_EQ(world.service<Radio>(), nullptr);
+  world.RemoveSubsystem(&clock);
+  EXPECT_EQ(world.service<Clock>(), nullptr);
 }
 
 }  // namespace

@@ -251,9 +251,11 @@ void World::AddSubsystem(Subsystem* s) {
     std::abort();
   }
   subsystems_.push_back(s);
+  services_.clear();
 }
 void World::RemoveSubsystem(Subsystem* s) {
   subsystems_.erase(std::remove(subsystems_.begin(), subsystems_.end(), s), subsystems_.end());
+  services_.clear();
 }
 
 void World::RunPhase(std::vector<Component*>& list, void (Component::*hook)()) {

@@ -15,8 +15,8 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <typeinfo>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -107,9 +107,17 @@ class World {
   // The first added service of type T, or null.
   template <class T>
   T* service() const {
+    const void* key = &kTypeKey<T>;
+    for (const auto& [k, found] : services_)
+      if (k == key) return static_cast<T*>(found);
+    T* found = nullptr;
     for (Subsystem* s : subsystems_)
-      if (T* t = dynamic_cast<T*>(s)) return t;
-    return nullptr;
+      if (T* t = dynamic_cast<T*>(s)) {
+        found = t;
+        break;
+      }
+    services_.emplace_back(key, found);  // remembered until services come or go
+    return found;
   }
 
   // Called by the physics layer during its step; dispatched after it.
@@ -150,7 +158,7 @@ class World {
     struct Entry : CacheEntry {
       std::vector<T*> items;
     };
-    auto& slot = typeCache_[includeInactive ? 1 : 0][std::type_index(typeid(T))];
+    auto& slot = typeCache_[includeInactive ? 1 : 0][&kTypeKey<T>];
     if (!slot) slot = std::make_unique<Entry>();
     auto& e = static_cast<Entry&>(*slot);
     if (e.version != version_ || !e.filled) {
@@ -170,7 +178,10 @@ class World {
     uint64_t version = 0;
     bool filled = false;
   };
-  mutable std::unordered_map<std::type_index, std::unique_ptr<CacheEntry>> typeCache_[2];
+  template <class T>
+  static constexpr char kTypeKey = 0;  // one address per type asked for
+  mutable std::unordered_map<const void*, std::unique_ptr<CacheEntry>> typeCache_[2];
+  mutable std::vector<std::pair<const void*, void*>> services_;  // service<T>'s answers
   uint64_t version_ = 1;
 
   friend class GameObject;
