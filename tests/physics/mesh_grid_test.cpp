@@ -109,6 +109,30 @@ TEST(GridMesh, BoxesAndRaysMeetTheTrianglesOfTheTreeInItsOrder) {
   EXPECT_GT(met, 1000);  // most queries meet triangles
 }
 
+// A mesh's box made in one pass is the one Bullet finds by its support
+// corners, bit for bit: ties between +0 and -0 go to the first corner.
+TEST(GridMesh, APremadeBoxIsTheShapesOwn) {
+  Ground ground;
+  const std::vector<std::vector<float>> smalls = {
+      {0.0f, -0.0f, 1.0f, -0.0f, 0.0f, -1.0f, 2.0f, 0.5f, -0.0f},
+      {-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, -0.0f, -0.0f},
+      {3.0f, 1.0f, -2.0f, 3.0f, 1.0f, -2.0f, -5.0f, 1.0f, 7.0f},
+  };
+  std::vector<std::pair<std::vector<float>, std::vector<int>>> meshes = {{ground.vertices, ground.indices}};
+  for (const auto& v : smalls) meshes.push_back({v, {0, 1, 2}});
+  for (auto& [vertices, indices] : meshes) {
+    const int triangles = static_cast<int>(indices.size() / 3), corners = static_cast<int>(vertices.size() / 3);
+    btTriangleIndexVertexArray plain(triangles, indices.data(), 3 * sizeof(int), corners, vertices.data(), 3 * sizeof(float));
+    btTriangleIndexVertexArray premade(triangles, indices.data(), 3 * sizeof(int), corners, vertices.data(), 3 * sizeof(float));
+    PremakeMeshBox(premade, vertices.data(), indices.data(), indices.size() / 3);
+    ASSERT_TRUE(premade.hasPremadeAabb());
+    btBvhTriangleMeshShape a(&plain, true, true);
+    GridMeshShape b(&premade, true);
+    EXPECT_EQ(std::memcmp(a.getLocalAabbMin().m_floats, b.getLocalAabbMin().m_floats, 3 * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(a.getLocalAabbMax().m_floats, b.getLocalAabbMax().m_floats, 3 * sizeof(float)), 0);
+  }
+}
+
 // Two worlds of the same objects, one with Bullet's meshes and one with grid
 // meshes (one of them turned and moved): Bullet's ray test in the first and
 // CastRay in the second report the same object, fraction, point and normal.

@@ -47,6 +47,53 @@ int ShiftFor(const QuantizedNodeArray& nodes, int count) {
 
 }  // namespace
 
+void PremakeMeshBox(btTriangleIndexVertexArray& mesh, const float* vertices, const int* indices, size_t triangles) {
+  // As btTriangleMeshShape::localGetSupportingVertex: the axis turned by an
+  // identity basis, a dot product with every corner that passes the query
+  // box's test, the first of the greatest kept.
+  btVector3 axes[6];
+  for (int i = 0; i < 3; ++i) {
+    btVector3 up(0, 0, 0), down(0, 0, 0);
+    up[i] = btScalar(1.);
+    down[i] = btScalar(-1.);
+    axes[2 * i] = up * btMatrix3x3::getIdentity();
+    axes[2 * i + 1] = down * btMatrix3x3::getIdentity();
+  }
+  btScalar best[6];
+  btVector3 corner[6];
+  for (int k = 0; k < 6; ++k) {
+    best[k] = btScalar(-BT_LARGE_FLOAT);
+    corner[k] = btVector3(0, 0, 0);
+  }
+  const btVector3 scaling = mesh.getScaling();
+  const btVector3 queryMax(btScalar(BT_LARGE_FLOAT), btScalar(BT_LARGE_FLOAT), btScalar(BT_LARGE_FLOAT));
+  const btVector3 queryMin = -queryMax;
+  for (size_t t = 0; t < triangles; ++t) {
+    btVector3 triangle[3];
+    for (int j = 0; j < 3; ++j) {
+      const float* v = vertices + 3 * static_cast<size_t>(indices[3 * t + static_cast<size_t>(j)]);
+      triangle[j] = btVector3(v[0] * scaling.getX(), v[1] * scaling.getY(), v[2] * scaling.getZ());
+    }
+    if (!TestTriangleAgainstAabb2(triangle, queryMin, queryMax)) continue;
+    for (int k = 0; k < 6; ++k)
+      for (int j = 0; j < 3; ++j) {
+        const btScalar dot = axes[k].dot(triangle[j]);
+        if (dot > best[k]) {
+          best[k] = dot;
+          corner[k] = triangle[j];
+        }
+      }
+  }
+  // Concave shapes have no margin.
+  const btScalar margin = 0;
+  btVector3 lo, hi;
+  for (int i = 0; i < 3; ++i) {
+    hi[i] = corner[2 * i][i] + margin;
+    lo[i] = corner[2 * i + 1][i] - margin;
+  }
+  mesh.setPremadeAabb(lo, hi);
+}
+
 GridMeshShape::GridMeshShape(btStridingMeshInterface* mesh, bool buildBvh)
     : btBvhTriangleMeshShape(mesh, true, buildBvh) {
   setUserIndex(kUserIndex);

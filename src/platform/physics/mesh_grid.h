@@ -8,11 +8,20 @@
 #pragma once
 
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+
+#include <cstddef>
 
 #include <cstdint>
 #include <vector>
 
 namespace kv::phys {
+
+// Gives the mesh the box btTriangleMeshShape would find for it, asking for
+// the support corner along each axis (a pass over every triangle per axis and
+// side), in one pass: per axis and side, the first corner in triangle order
+// with the greatest dot product. A shape made on the mesh then skips its own.
+void PremakeMeshBox(btTriangleIndexVertexArray& mesh, const float* vertices, const int* indices, size_t triangles);
 
 class GridMeshShape : public btBvhTriangleMeshShape {
  public:

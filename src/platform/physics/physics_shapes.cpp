@@ -57,6 +57,7 @@ bool BuildMesh(BodyRecord& r, const ColliderDesc& c, const std::string& cacheDir
   r.meshArray = std::make_unique<btTriangleIndexVertexArray>(
       static_cast<int>(indexCount / 3), r.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
       static_cast<int>(vertexCount), r.meshVertices.data(), static_cast<int>(3 * sizeof(float)));
+  PremakeMeshBox(*r.meshArray, r.meshVertices.data(), r.meshIndices.data(), indexCount / 3);
   const MeshView view{r.meshVertices.data(), vertexCount, r.meshIndices.data(), indexCount};
   const bool cache = !cacheDir.empty() && indexCount / 3 >= kCachedTreeTriangles;
   if (cache) r.cachedTree = LoadCachedTree(cacheDir, view);
