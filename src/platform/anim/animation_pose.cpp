@@ -107,7 +107,10 @@ void Animation::WritePose() {
   auto byLayer = [](const AnimationState* a, const AnimationState* b) { return a->layer < b->layer; };
   std::stable_sort(blends.begin(), blends.end(), byLayer);
   std::stable_sort(adds.begin(), adds.end(), byLayer);
-  auto sampleTime = [](const AnimationState* s) { return WrapTime(s->time(), s->length(), s->wrapMode); };
+  // Each state's place in its clip, the same for every binding.
+  std::vector<float> blendTimes, addTimes;
+  for (const AnimationState* s : blends) blendTimes.push_back(WrapTime(s->time(), s->length(), s->wrapMode));
+  for (const AnimationState* s : adds) addTimes.push_back(WrapTime(s->time(), s->length(), s->wrapMode));
   // The curves of a state for a binding, or null.
   auto curvesOf = [](const AnimationState* s, size_t binding) -> const PartCurves* {
     if (binding >= s->partOfSlot_.size() || s->partOfSlot_[binding] < 0) return nullptr;
@@ -135,7 +138,7 @@ void Animation::WritePose() {
         const AnimationState* s = blends[i];
         const PartCurves* c = curvesOf(s, bi);
         if (!c) continue;
-        const float t = sampleTime(s);
+        const float t = blendTimes[i];
         if (!c->position.empty()) mp.AddVec(c->position.Sample(t), s->weight);
         if (!c->rotation.empty()) mr.AddRot(c->rotation.Sample(t), s->weight);
         if (!c->scale.empty()) ms.AddVec(c->scale.Sample(t), s->weight);
@@ -145,10 +148,11 @@ void Animation::WritePose() {
       ms.ApplyVec(scale);
     }
 
-    for (const AnimationState* s : adds) {
+    for (size_t ai = 0; ai < adds.size(); ++ai) {
+      const AnimationState* s = adds[ai];
       const PartCurves* c = curvesOf(s, bi);
       if (!c) continue;
-      const float t = sampleTime(s);
+      const float t = addTimes[ai];
       const float w = std::min(s->weight, 1.0f);
       if (!c->position.empty()) pos += (c->position.Sample(t) - c->position.first()) * w;
       if (!c->rotation.empty()) {

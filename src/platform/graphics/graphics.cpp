@@ -219,10 +219,26 @@ bool SeenBy(const std::vector<Camera*>& cams, const render::Aabb& box, render::S
 }
 }  // namespace
 
-bool Graphics::AnyCamera(World& world) { return !EnabledCameras(world).empty(); }
+const std::vector<Camera*>& Graphics::Cameras(World& world) {
+  if (camerasWorld_ != &world || camerasVersion_ != world.version()) {
+    cameras_ = world.FindObjectsOfType<Camera>();
+    camerasWorld_ = &world;
+    camerasVersion_ = world.version();
+  }
+  return cameras_;
+}
+
+bool Graphics::AnyCamera(World& world) {
+  for (Camera* c : Cameras(world))
+    if (c->enabled()) return true;
+  return false;
+}
 
 bool Graphics::SeenByAnyCamera(World& world, const render::Aabb& box) {
-  return SeenBy(EnabledCameras(world), box, screenSize());
+  const render::Size size = screenSize();
+  for (Camera* c : Cameras(world))
+    if (c->enabled() && c->Sees(box, size)) return true;
+  return false;
 }
 
 void Graphics::Visibility(World& world) {

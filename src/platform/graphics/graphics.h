@@ -98,6 +98,12 @@ class Graphics : public Subsystem {
   std::unordered_map<const MeshRenderer*, bool> seen_;  // last visibility per renderer
   std::vector<MeshRenderer*> listening_;  // renderers whose objects take visibility hooks
   uint64_t listeningVersion_ = 0;         // the world's version when listening_ was gathered
+  // The world's cameras, gathered again only when its objects change; which
+  // of them are enabled is asked at every use.
+  const std::vector<Camera*>& Cameras(World& world);
+  std::vector<Camera*> cameras_;
+  const World* camerasWorld_ = nullptr;
+  uint64_t camerasVersion_ = 0;
   struct Shot {
     std::string path;
     double at;
