@@ -40,6 +40,32 @@ TEST_F(InputTest, MouseEdgesLastOneFrameAndAClickBetweenFramesShowsBoth) {
   EXPECT_TRUE(input.GetButtonDown("Fire2"));
 }
 
+// Keys held, released and tapped over frames, two at once: each edge lasts
+// one frame, a held key stays held, and a released key goes quiet.
+TEST_F(InputTest, KeyEdgesLastOneFrameAndAHeldKeyStaysHeld) {
+  input.InjectKey(Key::kA, true);
+  input.InjectKey(Key::kB, true);
+  input.InjectKey(Key::kB, false);  // tapped between frames
+  Frame();
+  EXPECT_TRUE(input.GetKeyDown(Key::kA) && input.GetKey(Key::kA));
+  EXPECT_TRUE(input.GetKeyDown(Key::kB) && input.GetKeyUp(Key::kB) && !input.GetKey(Key::kB));
+  EXPECT_TRUE(input.anyKey() && input.anyKeyDown());
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    EXPECT_TRUE(input.GetKey(Key::kA) && !input.GetKeyDown(Key::kA) && !input.GetKeyUp(Key::kA));
+    EXPECT_FALSE(input.GetKeyDown(Key::kB) || input.GetKeyUp(Key::kB) || input.GetKey(Key::kB));
+    EXPECT_TRUE(input.anyKey() && !input.anyKeyDown());
+  }
+  input.InjectKey(Key::kA, false);
+  Frame();
+  EXPECT_TRUE(input.GetKeyUp(Key::kA) && !input.GetKey(Key::kA));
+  Frame();
+  EXPECT_FALSE(input.GetKeyUp(Key::kA) || input.GetKey(Key::kA) || input.anyKey());
+  input.InjectKey(Key::kA, true);  // and again after going quiet
+  Frame();
+  EXPECT_TRUE(input.GetKeyDown(Key::kA) && input.GetKey(Key::kA));
+}
+
 TEST_F(InputTest, KeysByNameFollowThePhysicalKey) {
   struct {
     const char* name;

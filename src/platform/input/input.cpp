@@ -102,7 +102,14 @@ void Apply(InputState& s, const Event& ev, bool mouseTouch) {
   } else if (const auto* w = std::get_if<detail::WheelEvent>(&ev)) {
     s.wheel += w->delta;
   } else if (const auto* k = std::get_if<detail::KeyEvent>(&ev)) {
-    if (k->code > 0 && k->code < kKeyCount) s.keyRaw[static_cast<size_t>(k->code)].Set(k->down);
+    if (k->code > 0 && k->code < kKeyCount) {
+      const size_t i = static_cast<size_t>(k->code);
+      s.keyRaw[i].Set(k->down);
+      if (!s.keyLive[i]) {
+        s.keyLive[i] = true;
+        s.liveKeys.push_back(k->code);
+      }
+    }
   } else if (const auto* pc = std::get_if<detail::PadConnectEvent>(&ev)) {
     const auto it = std::find_if(s.pads.begin(), s.pads.end(), [&](const detail::Pad& p) { return p.id == pc->id; });
     if (pc->connected && it == s.pads.end()) {
@@ -136,10 +143,20 @@ void Apply(InputState& s, const Event& ev, bool mouseTouch) {
 // Takes the devices' live state into the frame: edges last exactly this frame.
 void LatchDevices(InputState& s) {
   s.anyKey = s.anyKeyDown = false;
-  for (int i = 0; i < kKeyCount; ++i) {
+  // Idle keys latch to idle: only the live ones are looked at.
+  for (size_t n = 0; n < s.liveKeys.size();) {
+    const size_t i = static_cast<size_t>(s.liveKeys[n]);
     s.keyRaw[i].LatchInto(s.keys[i]);
-    s.anyKey |= s.keys[i].held;
-    s.anyKeyDown |= s.keys[i].down;
+    const detail::Switch& k = s.keys[i];
+    s.anyKey |= k.held;
+    s.anyKeyDown |= k.down;
+    if (!s.keyRaw[i].on && !k.held && !k.down && !k.up) {
+      s.keyLive[i] = false;
+      s.liveKeys[n] = s.liveKeys.back();
+      s.liveKeys.pop_back();
+    } else {
+      ++n;
+    }
   }
   for (size_t i = 0; i < 3; ++i) {
     s.mouseRaw[i].LatchInto(s.mouseButtons[i]);

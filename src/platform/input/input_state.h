@@ -123,6 +123,10 @@ struct InputState {
   std::array<Switch, 3> mouseButtons{};
   std::array<RawSwitch, kKeyCount> keyRaw{};
   std::array<Switch, kKeyCount> keys{};
+  // The keys whose raw or latched state is not idle, the only ones a latch
+  // can change: a key joins when an event reaches it and leaves once idle.
+  std::array<bool, kKeyCount> keyLive{};
+  std::vector<int> liveKeys;
   bool anyKey = false, anyKeyDown = false;
   bool captured = false;         // a platform overlay holds the input (see Input::SetCaptured)
   CapturedInput capture;          // what the captor reads this frame
