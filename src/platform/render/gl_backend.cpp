@@ -54,6 +54,7 @@ class GlBackend final : public RenderBackend {
   bool RenderFrame(const FrameData& frame, FontLibrary& fonts, FrameStats& stats) override {
     const GLuint target = device_.BeginFrame();
     const Size size = device_.TargetSize();
+    scene_->SetPartTriangles(device_.PartTriangles());
     bool ok = scene_->Render(frame, *resources_, target, size, stats);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     ok = ui_->Render(frame, *resources_, fonts, size, stats) && ok;

@@ -116,6 +116,8 @@ bool GlDevice::Open(const DeviceSettings& s) {
   for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
     if (renderer.find(name) != std::string::npos) software_ = true;
   }
+  // KELVANE_FRAME_PART=N sends N triangles at a time (0: the whole frame), to compare.
+  if (const char* part = std::getenv("KELVANE_FRAME_PART")) partTriangles_ = std::max(0L, std::atol(part));
   Log("render: " + renderer + ", GL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
       (offscreen_ ? ", offscreen" : ""));
   return true;
@@ -248,6 +250,11 @@ GLuint GlDevice::BeginFrame() {
     CreateTarget(target_);
   }
   return direct_ ? 0 : fbo_;
+}
+
+int64_t GlDevice::PartTriangles() const {
+  if (!direct_ || !software_) return 0;
+  return partTriangles_;
 }
 
 int64_t GlDevice::Present() {

@@ -37,6 +37,17 @@ class GlDevice {
   // size (nothing to copy at present: a full-screen blit costs a software
   // rasterizer several milliseconds), else the render target.
   GLuint BeginFrame();
+  // How many triangles the 3D pass sends to the driver at a time (0: the
+  // whole frame at once). A swap waits until the whole frame is rasterized,
+  // and a software rasterizer only starts filling pixels (on threads of its
+  // own) once draws are flushed to it: a frame sent as one leaves one of two
+  // cores idle while the game's thread shades the vertices, and the game's
+  // thread idle while the rasterizer fills. Sent in parts, the rasterizer
+  // fills the first parts while the later ones are shaded. Only for a frame
+  // drawn straight into the window: offscreen, frames already overlap (the
+  // device waits for the frame before the last) and each part costs the
+  // rasterizer another pass over its tiles.
+  int64_t PartTriangles() const;
   // The next presented frame keeps its pixels for ReadTarget even when it
   // is drawn straight into the window.
   void KeepNextFrame() { keepNext_ = true; }
@@ -65,6 +76,7 @@ class GlDevice {
   bool direct_ = false;    // this frame goes straight into the window
   bool keepNext_ = false;  // read the next direct frame back before its swap
   GLsync inFlight_ = nullptr;  // offscreen: the last frame sent to the rasterizer
+  int64_t partTriangles_ = 20'000;  // in a window on a software rasterizer (measured: 15-40k alike)
   bool keptValid_ = false;
   Image kept_;
 };

@@ -112,8 +112,17 @@ void GlScene::Upload(const std::vector<Mat4>& matrices) {
                GL_STREAM_DRAW);
 }
 
+void GlScene::Sent(int64_t triangles) {
+  if (partTriangles_ <= 0) return;
+  unflushed_ += triangles;
+  if (unflushed_ < partTriangles_) return;
+  glFlush();
+  unflushed_ = 0;
+}
+
 bool GlScene::Render(const FrameData& f, const GlResources& res, GLuint target, Size size, FrameStats& stats) {
   shadowReady_ = false;
+  unflushed_ = 0;
   if (f.shadow.active && !f.shadow.casters.empty()) RenderShadowMap(f, res, stats);
 
   glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -350,15 +359,20 @@ void GlScene::DrawItems(const FrameData& f, const CameraView& v, const GlResourc
     if (first.rangeCount > 0) {
       glMultiDrawElements(GL_TRIANGLES, rangeCounts_.data() + first.rangeFirst, mesh->indexType,
                           rangeOffsets_.data() + first.rangeFirst, static_cast<GLsizei>(first.rangeCount));
-      for (uint32_t r = 0; r < first.rangeCount; ++r) stats.triangles += rangeCounts_[first.rangeFirst + r] / 3;
+      int64_t sent = 0;
+      for (uint32_t r = 0; r < first.rangeCount; ++r) sent += rangeCounts_[first.rangeFirst + r] / 3;
+      stats.triangles += sent;
       stats.drawCalls += static_cast<int>(first.rangeCount);
+      Sent(sent);
       continue;
     }
     const SubMesh& sub = mesh->slots[first.slot];
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), mesh->indexType,
                             mesh->IndexOffset(sub.indexStart), static_cast<GLsizei>(j - i));
     ++stats.drawCalls;
-    stats.triangles += static_cast<int64_t>(sub.indexCount / 3) * static_cast<int64_t>(j - i);
+    const int64_t sent = static_cast<int64_t>(sub.indexCount / 3) * static_cast<int64_t>(j - i);
+    stats.triangles += sent;
+    Sent(sent);
   }
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CW);

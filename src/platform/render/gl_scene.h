@@ -58,6 +58,10 @@ class GlScene {
   bool Init(ShaderDialect dialect, GlResources& res);
   // Draws every camera of the frame into `target` (already sized `size`).
   bool Render(const FrameData& frame, const GlResources& res, GLuint target, Size size, FrameStats& stats);
+  // Sends the frame's draws to the driver in parts of about this many
+  // triangles (0: as one), so that a software rasterizer can fill the first
+  // parts while the later ones are still being sent (GlDevice::PartTriangles).
+  void SetPartTriangles(int64_t triangles) { partTriangles_ = triangles; }
 
  private:
   struct Item {
@@ -92,6 +96,7 @@ class GlScene {
   void DrawBlobs(const FrameData& f, const CameraView& v, const GlResources& res, FrameStats& stats);
   void SetPassUniforms(MeshProgram& p, const FrameData& f, const CameraView& v);
   void Upload(const std::vector<Mat4>& matrices);
+  void Sent(int64_t triangles);
 
   std::string header_;
   MeshProgram mesh_[kMeshVariantCount];
@@ -110,6 +115,8 @@ class GlScene {
   int shadowSize_ = 0;
   bool shadowReady_ = false;  // the shadow map holds this frame's depth
   unsigned passSerial_ = 0;
+  int64_t partTriangles_ = 0;
+  int64_t unflushed_ = 0;  // triangles sent since the last part went
   std::vector<Item> items_;
   std::vector<Item> ordered_;
   std::vector<Batch> batches_;
