@@ -1,6 +1,8 @@
 // The 2D pass and captures on the offscreen driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -221,6 +223,100 @@ TEST_F(GlUi, PanelsAndTextsBatchButKeepTheirOrder) {
     for (int x = 10; x < 58; ++x) lit += FromBottom(img, x, y).r > 0.6f && FromBottom(img, x, y).b > 0.6f;
   EXPECT_GT(lit, 20);
   EXPECT_TRUE(Near(FromBottom(img, 220, 40), kMagenta));
+}
+
+// A panel and its soft shadow as the rounded-box formula has them, composed
+// over black: what every pixel of a panel shows, however it is drawn.
+Color PanelOverBlack(const PanelStyle& p, const Rect& rect, Vec2 px) {
+  auto roundBox = [](Vec2 q, Vec2 half, float r) {
+    q = Vec2(std::abs(q.x), std::abs(q.y)) - half + Vec2(r);
+    return std::hypot(std::max(q.x, 0.0f), std::max(q.y, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - r;
+  };
+  auto smooth = [](float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+  };
+  const Vec2 half(rect.w / 2, rect.h / 2), centre(rect.x + half.x, rect.y + half.y);
+  const float r = std::min({p.radius, half.x, half.y});
+  Color out{0, 0, 0, 1};
+  auto over = [&](const Color& c, float a) {
+    out = Color{c.r * a + out.r * (1 - a), c.g * a + out.g * (1 - a), c.b * a + out.b * (1 - a), 1};
+  };
+  if (p.shadow.a > 0) {
+    const float s = std::max(p.shadowSize, 0.5f);
+    over(p.shadow, p.shadow.a * (1 - smooth(-s, s, roundBox(px - centre - p.shadowOffset, half, r))));
+  }
+  const float soft = std::max(p.softness, 0.5f), d = roundBox(px - centre, half, r);
+  const float toBorder = p.borderWidth > 0 ? smooth(-p.borderWidth - soft, -p.borderWidth + soft, d) : 0.0f;
+  const Color c{p.fill.r + (p.border.r - p.fill.r) * toBorder, p.fill.g + (p.border.g - p.fill.g) * toBorder,
+                p.fill.b + (p.border.b - p.fill.b) * toBorder, p.fill.a + (p.border.a - p.fill.a) * toBorder};
+  over(c, c.a * (1 - smooth(-soft, soft, d)));
+  return out;
+}
+
+// Panels are drawn from pictures of their corners and edges made once: at
+// whole and fractional positions, too small for straight edges, as a lone
+// shadow or a square frame, every pixel still shows the rounded shape.
+TEST_F(GlUi, PanelsShowTheirRoundedShapeAtAnySizeAndPosition) {
+  PanelStyle hud;  // the defaults: border, feather and a soft shadow below
+  PanelStyle shadowOnly = hud;
+  shadowOnly.fill.a = 0;
+  shadowOnly.borderWidth = 0;
+  shadowOnly.shadowOffset = Vec2(6, -6);
+  PanelStyle frame = hud;
+  frame.radius = 0;
+  frame.borderWidth = 6;
+  frame.fill = Color{0.9f, 0.2f, 0.1f, 0.5f};
+  frame.shadow.a = 0;
+  const struct {
+    const char* name;
+    Rect rect;
+    PanelStyle style;
+  } cases[] = {
+      {"whole pixels", {20, 30, 110, 80}, hud},
+      {"fractional", {20.3f, 30.7f, 97.5f, 61.25f}, hud},
+      {"tiny", {60.5f, 60, 12, 9}, hud},
+      {"shadow alone", {40, 40, 90, 70}, shadowOnly},
+      {"square frame", {30.25f, 20.5f, 150, 100}, frame},
+  };
+  for (const auto& c : cases) {
+    const Image img = Frame([&](Renderer& r) {
+      r.AddCamera(Black());
+      r.DrawPanel(c.rect, c.style);
+    });
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const Color want = PanelOverBlack(c.style, c.rect, Vec2(x + 0.5f, y + 0.5f));
+        const Color got = FromBottom(img, x, y);
+        if (Near(got, want, 3.5f / 255)) continue;
+        if (!wrong++) first = std::to_string(x) + "," + std::to_string(y) + ": " + Str(got) + " for " + Str(want);
+      }
+    EXPECT_EQ(wrong, 0) << c.name << ", first at " << first;
+  }
+}
+
+// A screen of many different panels, frame after frame: past what a frame
+// may prepare and past the room kept for their pictures, each still draws.
+TEST_F(GlUi, ManyDifferentPanelsAllDraw) {
+  PanelStyle style;
+  style.fill = Color{0.2f, 0.9f, 0.3f, 1};
+  const auto rect = [](int frame, int i) {
+    return Rect{4.0f + (i % 8) * 39, 4.0f + (i / 8) * 29, 20.0f + (frame * 7 + i) % 13, 14.0f + (frame + i) % 11};
+  };
+  for (int frame = 0; frame < 40; ++frame) {
+    const Image img = Frame([&](Renderer& r) {
+      r.AddCamera(Black());
+      for (int i = 0; i < 48; ++i) r.DrawPanel(rect(frame, i), style);
+    });
+    if (frame % 13 != 12) continue;
+    for (int i = 0; i < 48; ++i) {
+      const Rect b = rect(frame, i);
+      const Color mid = FromBottom(img, static_cast<int>(b.x + b.w / 2), static_cast<int>(b.y + b.h / 2));
+      EXPECT_TRUE(Near(mid, style.fill)) << "frame " << frame << ", panel " << i << ": " << Str(mid);
+    }
+  }
 }
 
 // Texts at many sizes fill the glyph atlas past its largest size: it starts

@@ -15,9 +15,11 @@ UiAtlas::~UiAtlas() {
   if (texture_) glDeleteTextures(1, &texture_);
 }
 
-bool UiAtlas::Init() {
-  size_ = kStartSize;
-  pixels_.assign(static_cast<size_t>(size_) * size_, 0);
+bool UiAtlas::Init(int channels, int startSize, int maxSize) {
+  channels_ = channels;
+  maxSize_ = maxSize;
+  size_ = startSize;
+  pixels_.assign(static_cast<size_t>(size_) * size_ * channels_, 0);
   glGenTextures(1, &texture_);
   resized_ = true;
   Clear();
@@ -34,11 +36,11 @@ void UiAtlas::Clear() {
 }
 
 bool UiAtlas::Grow() {
-  if (size_ >= kMaxSize) return false;
+  if (size_ >= maxSize_) return false;
   const int bigger = size_ * 2;
-  std::vector<uint8_t> pixels(static_cast<size_t>(bigger) * bigger, 0);
-  for (int y = 0; y < size_; ++y)
-    std::memcpy(pixels.data() + static_cast<size_t>(y) * bigger, pixels_.data() + static_cast<size_t>(y) * size_, size_);
+  const size_t row = static_cast<size_t>(size_) * channels_, biggerRow = static_cast<size_t>(bigger) * channels_;
+  std::vector<uint8_t> pixels(biggerRow * bigger, 0);
+  for (int y = 0; y < size_; ++y) std::memcpy(pixels.data() + y * biggerRow, pixels_.data() + y * row, row);
   pixels_ = std::move(pixels);
   size_ = bigger;
   resized_ = true;
@@ -67,15 +69,16 @@ std::optional<UiAtlas::Region> UiAtlas::Allocate(int w, int h) {
   }
 }
 
-void UiAtlas::Write(const Region& r, const uint8_t* alpha) {
+void UiAtlas::Write(const Region& r, const uint8_t* texels) {
   // Rows of the region and its gutter: the edge rows and columns repeated.
+  const size_t n = static_cast<size_t>(channels_), w = static_cast<size_t>(r.w) * n;
   for (int y = -1; y <= r.h; ++y) {
     const int sy = std::clamp(y, 0, r.h - 1);
-    uint8_t* dst = pixels_.data() + static_cast<size_t>(r.y + y) * size_ + r.x;
-    const uint8_t* src = alpha + static_cast<size_t>(sy) * r.w;
-    std::memcpy(dst, src, static_cast<size_t>(r.w));
-    dst[-1] = src[0];
-    dst[r.w] = src[r.w - 1];
+    uint8_t* dst = pixels_.data() + (static_cast<size_t>(r.y + y) * size_ + r.x) * n;
+    const uint8_t* src = texels + static_cast<size_t>(sy) * w;
+    std::memcpy(dst, src, w);
+    std::memcpy(dst - n, src, n);
+    std::memcpy(dst + w, src + w - n, n);
   }
   dirtyY0_ = std::min(dirtyY0_, r.y - 1);
   dirtyY1_ = std::max(dirtyY1_, r.y + r.h + 1);
@@ -85,25 +88,29 @@ void UiAtlas::Upload() {
   if (!resized_ && dirtyY1_ <= dirtyY0_) return;
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const GLenum format = channels_ == 4 ? GL_BGRA : GL_RED;
   if (resized_) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_, size_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
-    // Glyphs land on whole pixels, texel for pixel: nearest is exact, and
-    // far cheaper than linear filtering on a software rasterizer.
+    glTexImage2D(GL_TEXTURE_2D, 0, channels_ == 4 ? GL_RGBA : GL_R8, size_, size_, 0, format, GL_UNSIGNED_BYTE,
+                 pixels_.data());
+    // What the atlases hold lands on whole pixels, texel for pixel: nearest
+    // is exact, and far cheaper than linear filtering on a software rasterizer.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Read as white with the coverage in alpha, as any RGBA texture of the pass.
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+    if (channels_ == 1) {
+      // Read as white with the coverage in alpha, as any RGBA texture of the pass.
+      const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+    }
     resized_ = false;
   } else {
     const int y0 = std::max(dirtyY0_, 0), y1 = std::min(dirtyY1_, size_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, size_, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
-                    pixels_.data() + static_cast<size_t>(y0) * size_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, size_, y1 - y0, format, GL_UNSIGNED_BYTE,
+                    pixels_.data() + static_cast<size_t>(y0) * size_ * channels_);
   }
   dirtyY0_ = size_;
   dirtyY1_ = 0;
@@ -128,7 +135,148 @@ Color Over(const Color& top, const Color& bottom) {
   return Color{ch(top.r, bottom.r), ch(top.g, bottom.g), ch(top.b, bottom.b), a};
 }
 
+float SmoothStep(float e0, float e1, float x) {
+  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// Signed distance to a rounded box, as the panel program has it.
+float RoundBox(Vec2 p, Vec2 half, float r) {
+  const Vec2 q(std::abs(p.x) - half.x + r, std::abs(p.y) - half.y + r);
+  return std::hypot(std::max(q.x, 0.0f), std::max(q.y, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+// A colour as the vertex stream carries it (8 bits a channel).
+Color Quantized(const Color& c) {
+  const uint32_t v = gl::PackColor(c);
+  return Color{(v & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, ((v >> 16) & 255) / 255.0f, (v >> 24) / 255.0f};
+}
+
 }  // namespace
+
+// --- Pre-shaded panels -------------------------------------------------------------
+
+bool GlUi::AddBakedPanel(const Rect& rect, const PanelStyle& p) {
+  const Vec2 half(rect.w * 0.5f, rect.h * 0.5f);
+  const float radius = std::max(0.0f, std::min({p.radius, half.x, half.y}));
+  const bool fill = p.fill.a > 0.0f;
+  const float borderWidth = p.borderWidth > 0.0f && p.border.a > 0.0f ? p.borderWidth : 0.0f;
+  const bool panel = fill || borderWidth > 0.0f;
+  const bool shadow = p.shadow.a > 0.0f && p.shadowSize > 0.0f;
+  if (!panel && !shadow) return true;
+  // Everything from the rect's whole-pixel corner: the image depends only
+  // on the style, the size and where the rect sits within a pixel.
+  const float ox = std::floor(rect.x), oy = std::floor(rect.y);
+  const Vec2 centre(rect.x - ox + half.x, rect.y - oy + half.y);
+  const Vec2 shadowCentre = centre + p.shadowOffset;
+  const float soft = std::max(p.softness, 0.5f), shadowSoft = std::max(p.shadowSize, 0.5f);
+
+  panelKey_.clear();
+  auto put = [&](float v) { panelKey_.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  for (float v : {rect.x - ox, rect.y - oy, rect.w, rect.h, p.radius, p.borderWidth, p.softness, p.shadowSize,
+                  p.shadowOffset.x, p.shadowOffset.y})
+    put(v);
+  for (uint32_t c : {gl::PackColor(p.fill), gl::PackColor(p.border), gl::PackColor(p.shadow)})
+    panelKey_.append(reinterpret_cast<const char*>(&c), sizeof c);
+
+  auto it = panels_.find(panelKey_);
+  if (it == panels_.end()) {
+    // The drawn box, and the span along each axis where the picture does not
+    // change (both shapes past their corners and feathers): one texel there.
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f}, flatLo[2] = {-1e9f, -1e9f}, flatHi[2] = {1e9f, 1e9f};
+    auto shape = [&](const Vec2& c, float grow, float inset) {
+      for (int a = 0; a < 2; ++a) {
+        lo[a] = std::min(lo[a], c[a] - half[a] - grow);
+        hi[a] = std::max(hi[a], c[a] + half[a] + grow);
+        flatLo[a] = std::max(flatLo[a], c[a] - half[a] + inset);
+        flatHi[a] = std::min(flatHi[a], c[a] + half[a] - inset);
+      }
+    };
+    if (panel) shape(centre, soft, FlatInset(radius, borderWidth, p.softness, false));
+    if (shadow) shape(shadowCentre, shadowSoft, FlatInset(radius, 0.0f, p.shadowSize, true));
+    BakedPanel b;
+    int* s[2] = {b.sx, b.sy};
+    int* t[2] = {b.tx, b.ty};
+    for (int a = 0; a < 2; ++a) {
+      const int p0 = static_cast<int>(std::floor(lo[a])), p1 = static_cast<int>(std::ceil(hi[a]));
+      // Pixels whose centres lie in the flat span.
+      int f0 = std::max(p0, static_cast<int>(std::ceil(flatLo[a] - 0.5f)));
+      int f1 = std::min(p1, static_cast<int>(std::floor(flatHi[a] - 0.5f)) + 1);
+      if (f1 <= f0) f0 = f1 = p1;
+      s[a][0] = p0, s[a][1] = f0, s[a][2] = f1, s[a][3] = p1;
+      t[a][0] = 0, t[a][1] = f0 - p0, t[a][2] = t[a][1] + (f1 > f0 ? 1 : 0), t[a][3] = t[a][2] + (p1 - f1);
+    }
+    const int w = b.tx[3], h = b.ty[3];
+    if (w <= 0 || h <= 0 || w > 256 || h > 256 || baked_ + w * h > kBakeBudget || panelAtlasFull_) return false;
+    const auto region = panelAtlas_.Allocate(w, h);
+    if (!region) {
+      panelAtlasFull_ = true;
+      return false;
+    }
+    baked_ += w * h;
+    b.region = *region;
+    // Each texel is the pixel it stands for, shaded as the panel and shadow
+    // programs would and composed (the panel over its shadow).
+    const Color fillC = Quantized(p.fill), borderC = Quantized(p.border), shadowC = Quantized(p.shadow);
+    auto at = [&](int a, int i) {
+      const int z = i < t[a][1] ? 0 : i < t[a][2] ? 1 : 2;
+      return static_cast<float>(s[a][z] + (z == 1 ? 0 : i - t[a][z])) + 0.5f;
+    };
+    bake_.resize(static_cast<size_t>(w) * h * 4);
+    std::fill(std::begin(b.visible), std::end(b.visible), false);
+    for (int j = 0; j < h; ++j) {
+      const float y = at(1, j);
+      const int zy = j < b.ty[1] ? 0 : j < b.ty[2] ? 1 : 2;
+      for (int i = 0; i < w; ++i) {
+        const Vec2 px(at(0, i), y);
+        Color c{0, 0, 0, 0};
+        if (shadow) {
+          const float d = RoundBox(px - shadowCentre, half, radius);
+          c = Color{shadowC.r, shadowC.g, shadowC.b, shadowC.a * (1.0f - SmoothStep(-shadowSoft, shadowSoft, d))};
+        }
+        if (panel) {
+          const float d = RoundBox(px - centre, half, radius);
+          const float inside = 1.0f - SmoothStep(-soft, soft, d);
+          const float toBorder =
+              borderWidth > 0.0f ? SmoothStep(-borderWidth - soft, -borderWidth + soft, d) : 0.0f;
+          const Color m{fillC.r + (borderC.r - fillC.r) * toBorder, fillC.g + (borderC.g - fillC.g) * toBorder,
+                        fillC.b + (borderC.b - fillC.b) * toBorder, fillC.a + (borderC.a - fillC.a) * toBorder};
+          c = Over(Color{m.r, m.g, m.b, m.a * inside}, c);
+        }
+        const uint32_t v = gl::PackColor(c);
+        uint8_t* out = &bake_[(static_cast<size_t>(j) * w + i) * 4];
+        out[0] = static_cast<uint8_t>(v >> 16), out[1] = static_cast<uint8_t>(v >> 8);
+        out[2] = static_cast<uint8_t>(v), out[3] = static_cast<uint8_t>(v >> 24);
+        const int zx = i < b.tx[1] ? 0 : i < b.tx[2] ? 1 : 2;
+        if (out[3]) b.visible[zy * 3 + zx] = true;
+        if (zx == 1 && zy == 1) b.middle = v;
+      }
+    }
+    panelAtlas_.Write(b.region, bake_.data());
+    it = panels_.emplace(panelKey_, b).first;
+  }
+  const BakedPanel& b = it->second;
+  for (int zy = 0; zy < 3; ++zy)
+    for (int zx = 0; zx < 3; ++zx) {
+      const Box box{ox + b.sx[zx], oy + b.sy[zy], ox + b.sx[zx + 1], oy + b.sy[zy + 1]};
+      if (box.Empty() || !b.visible[zy * 3 + zx]) continue;
+      if (zx == 1 && zy == 1) {
+        AddFlat(box, b.middle);
+        continue;
+      }
+      // Texel for pixel, or the one texel of a straight part stretched along.
+      auto span = [](int origin, const int* tz, int z, float& t0, float& t1) {
+        t0 = z == 1 ? origin + tz[1] + 0.5f : static_cast<float>(origin + tz[z]);
+        t1 = z == 1 ? t0 : static_cast<float>(origin + tz[z + 1]);
+      };
+      float u0, u1, v0, v1;
+      span(b.region.x, b.tx, zx, u0, u1);
+      span(b.region.y, b.ty, zy, v0, v1);
+      const Vec2 c[4] = {{box.x0, box.y0}, {box.x0, box.y1}, {box.x1, box.y1}, {box.x1, box.y0}};
+      AddQuad(c, Rect{u0, v0, u1 - u0, v1 - v0}, 0xffffffffu, kTextured, kPanelAtlas);
+    }
+  return true;
+}
 
 // --- Text --------------------------------------------------------------------------
 
@@ -217,7 +365,8 @@ bool GlUi::BindColourOnly(GLint& previous) {
 bool GlUi::Init(ShaderDialect dialect) {
   header_ = ShaderHeader(dialect);
   if (!BuildPrograms(0)) return false;
-  if (!atlas_.Init()) return false;
+  if (!atlas_.Init(1, 512, 2048)) return false;
+  if (!panelAtlas_.Init(4, 256, 1024)) return false;
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -303,6 +452,7 @@ void GlUi::AddShape(const Box& b, const Vec2& centre, const Vec2& half, float ra
 void GlUi::AddPanel(const Rect& rect, const PanelStyle& p) {
   const Vec2 half(rect.w * 0.5f, rect.h * 0.5f);
   if (half.x <= 0.0f || half.y <= 0.0f) return;
+  if (AddBakedPanel(rect, p)) return;
   const float radius = std::max(0.0f, std::min({p.radius, half.x, half.y}));
   // A shape's outer box (grown by its feather), its flat middle and the
   // four strips of rim between them.
@@ -472,6 +622,13 @@ bool GlUi::BuildFrame(const FrameData& f, const GlResources& res, FontLibrary& f
 
 bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts, Size target, FrameStats& stats) {
   ++frame_;
+  baked_ = 0;
+  if (panelAtlasFull_) {
+    // Out of room last frame: start afresh with what screens show now.
+    panelAtlas_.Clear();
+    panels_.clear();
+    panelAtlasFull_ = false;
+  }
   if (!BuildFrame(f, res, fonts)) {
     // Out of room: start the atlas afresh with what this frame shows.
     atlas_.Clear();
@@ -491,16 +648,16 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
   // One buffer: the batches one after another, glyph texels turned into
   // texture coordinates now that the atlas's size is known.
   vertices_.clear();
-  const float inv = 1.0f / static_cast<float>(atlas_.size());
   for (size_t i = 0; i < used_; ++i) {
     const Batch& b = batches_[i];
     const size_t first = vertices_.size();
     vertices_.insert(vertices_.end(), b.vertices.begin(), b.vertices.end());
-    if (b.program == kTextured && b.texture == 0)
-      for (size_t k = first; k < vertices_.size(); ++k) {
-        vertices_[k].uv[0] *= inv;
-        vertices_[k].uv[1] *= inv;
-      }
+    if (b.program != kTextured || (b.texture != 0 && b.texture != kPanelAtlas)) continue;
+    const float inv = 1.0f / static_cast<float>(b.texture ? panelAtlas_.size() : atlas_.size());
+    for (size_t k = first; k < vertices_.size(); ++k) {
+      vertices_[k].uv[0] *= inv;
+      vertices_[k].uv[1] *= inv;
+    }
   }
   if (vertices_.empty()) return true;
 
@@ -521,6 +678,7 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
   }
   glActiveTexture(GL_TEXTURE0);
   atlas_.Upload();
+  panelAtlas_.Upload();
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   // A UI that did not change keeps last frame's buffer.
@@ -541,7 +699,7 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
       glUseProgram(programs[current].id);
     }
     if (b.program == kTextured) {
-      const GLuint tex = b.texture ? b.texture : atlas_.texture();
+      const GLuint tex = b.texture == kPanelAtlas ? panelAtlas_.texture() : b.texture ? b.texture : atlas_.texture();
       if (tex != bound) {
         bound = tex;
         glBindTexture(GL_TEXTURE_2D, tex);

@@ -21,29 +21,30 @@
 
 namespace kv::render {
 
-// One-channel texture packed in shelves, read as white with the coverage in
-// alpha. Pixels are kept on the CPU too, so a region is written once and
-// only the rows that changed go to GL, once a frame at most.
+// A texture packed in shelves: one channel read as white with the coverage
+// in alpha (glyphs), or four stored as BGRA (pre-shaded panels). Pixels are
+// kept on the CPU too, so a region is written once and only the rows that
+// changed go to GL, once a frame at most.
 class UiAtlas {
  public:
   struct Region {
     int x = 0, y = 0, w = 0, h = 0;  // texels, without the gutter
   };
-  static constexpr int kStartSize = 512;
-  static constexpr int kMaxSize = 2048;
 
   UiAtlas() = default;
   ~UiAtlas();
   UiAtlas(const UiAtlas&) = delete;
   UiAtlas& operator=(const UiAtlas&) = delete;
 
-  bool Init();
+  // channels: 1 (coverage) or 4 (BGRA bytes); sizes square, powers of two.
+  bool Init(int channels, int startSize, int maxSize);
   // Room for w x h texels plus a one-texel gutter; grows the atlas (regions
   // keep their texels) and gives nothing when even the largest size is full.
   std::optional<Region> Allocate(int w, int h);
-  // Copies coverage into a region (top row first) and repeats its edges into
-  // the gutter, so linear filtering never reads a neighbour.
-  void Write(const Region& r, const uint8_t* alpha);
+  // Copies texels into a region (its first row first, `channels` bytes a
+  // texel) and repeats its edges into the gutter, so linear filtering never
+  // reads a neighbour.
+  void Write(const Region& r, const uint8_t* texels);
   // Forgets every region (the caller drops what it kept); `generation` moves on.
   void Clear();
   // Sends the rows written since the last call.
@@ -59,6 +60,8 @@ class UiAtlas {
   };
   bool Grow();
   GLuint texture_ = 0;
+  int channels_ = 1;
+  int maxSize_ = 0;
   int size_ = 0;
   bool resized_ = false;
   std::vector<uint8_t> pixels_;
@@ -112,6 +115,21 @@ class GlUi {
     uint64_t lastUsed = 0;
   };
 
+  // A panel and its shadow composed once into a small BGRA image: corners
+  // and edges texel for pixel, the straight parts between them one texel
+  // stretched along, the middle one flat colour. Kept per style, size and
+  // position within a pixel (screens keep their panels still).
+  struct BakedPanel {
+    UiAtlas::Region region;
+    int sx[4], sy[4];  // the zones' edges on screen, from the rect's whole-pixel corner
+    int tx[4], ty[4];  // the same in texels, from the region's corner
+    bool visible[9];   // zones with anything to draw (x fastest)
+    uint32_t middle = 0;
+  };
+  static constexpr GLuint kPanelAtlas = ~0u - 1;  // a batch's texture: the panel atlas
+  static constexpr int kBakeBudget = 65536;       // texels a frame may bake
+
+  bool AddBakedPanel(const Rect& rect, const PanelStyle& style);
   bool BuildFrame(const FrameData& f, const GlResources& res, FontLibrary& fonts);
   std::vector<Vertex>& Add(int program, GLuint texture, const Box& box);
   void AddQuad(const Vec2 corners[4], const Rect& uv, uint32_t color, int program, GLuint texture);
@@ -142,6 +160,12 @@ class GlUi {
   GLuint vbo_ = 0;
   UiAtlas atlas_;
   bool atlasFull_ = false;  // the atlas ran out of room during this frame's build
+  UiAtlas panelAtlas_;
+  std::unordered_map<std::string, BakedPanel> panels_;
+  bool panelAtlasFull_ = false;  // start it afresh next frame
+  int baked_ = 0;                // texels baked this frame
+  std::string panelKey_;
+  std::vector<uint8_t> bake_;
   uint64_t frame_ = 0;
   std::unordered_map<std::string, TextEntry> texts_;
   std::unordered_map<uint64_t, UiAtlas::Region> glyphs_;
