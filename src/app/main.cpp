@@ -1,5 +1,8 @@
 // kelvane: the game's entry point and command line.
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -56,6 +59,14 @@ int LevelCount(const std::string& contentRoot) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // One heap for every thread. glibc gives each thread that allocates while
+  // another does an arena of its own, and what a thread frees stays in its
+  // arena: the sounds made on a background thread at boot left 20-30 MB there
+  // that the race's loading on the main thread could not reuse. The game's
+  // threads allocate little once running, so they do not queue for it.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   CLI::App app{"Kelvane: motorbike racing for phones, on the desktop.", "kelvane"};
   app.set_version_flag("--version", std::string("kelvane ") + KELVANE_VERSION);
 

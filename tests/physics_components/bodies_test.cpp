@@ -53,6 +53,32 @@ TEST_F(PhysicsBodies, CollidersOnChildrenMakeOneCompoundBody) {
   EXPECT_NEAR(hit->point.y, 1.5f, 0.02f);
 }
 
+// A built mesh body reads its collider's triangles where they are: a new
+// mesh leaves the old triangles in force until the next step rebuilds the
+// body, and a scaled collider is copied at its scale.
+TEST_F(PhysicsBodies, MeshColliderArraysOutliveTheirReplacementUntilTheRebuild) {
+  kv::MeshCollider* ground = Ground(5.0f, 4);
+  auto heightAt = [&](float x) {
+    auto hit = physics.Raycast({x, 10, 1}, {0, -1, 0}, 20.0f);
+    return hit ? hit->point.y : -100.0f;
+  };
+  Ticks(1);
+  EXPECT_NEAR(heightAt(1), 0.0f, 1e-4f);
+
+  kvscenario::GridMesh raised = kvscenario::FlatGrid(5.0f, 4);
+  for (Vec3& p : raised.positions) p.y = 2.0f;
+  ground->SetMesh(std::move(raised.positions), std::move(raised.indices));
+  std::vector<Vec3> scribble(64, Vec3(-50.0f));  // likely to land where the old arrays were
+  EXPECT_NEAR(heightAt(1), 0.0f, 1e-4f);
+  Ticks(1);
+  EXPECT_NEAR(heightAt(1), 2.0f, 1e-4f);
+
+  ground->gameObject().transform().SetLocalScale({2, 1.5f, 2});
+  Ticks(1);
+  EXPECT_NEAR(heightAt(9), 3.0f, 1e-4f);  // the grid now reaches 10 m out, 3 m up
+  EXPECT_EQ(ground->positions()[0].y, 2.0f);  // the collider's own arrays are unscaled
+}
+
 TEST_F(PhysicsBodies, KinematicSwitchStopsCarriesAndReleases) {
   Box("Floor", {0, 0, 0}, {20, 1, 20});
   kv::GameObject* box = Box("Lift", {0, 6, 0}, {1, 1, 1});

@@ -77,25 +77,27 @@ bool CapsuleCollider::Describe(phys::ColliderDesc& out, const Vec3& scale) const
 void MeshCollider::Reflect(Fields<MeshCollider>& f) { ReflectCollider(f); }
 
 void MeshCollider::SetMesh(std::vector<Vec3> positions, std::vector<uint32_t> indices) {
-  positions_ = std::move(positions);
-  indices_ = std::move(indices);
+  mesh_ = std::make_shared<const Arrays>(Arrays{std::move(positions), std::move(indices)});
   scaled_.clear();
   ++version_;  // the physics system rebuilds the body at the next step
 }
 
 bool MeshCollider::Describe(phys::ColliderDesc& out, const Vec3& scale) const {
-  if (indices_.size() < 3) return false;
+  const std::vector<Vec3>& positions = mesh_->positions;
+  if (mesh_->indices.size() < 3) return false;
   out.type = phys::ShapeType::Mesh;
   out.position = Vec3(0);
   if (scale == Vec3(1) && center == Vec3(0)) {
     scaled_.clear();
-    out.meshVertices = positions_;
+    out.meshVertices = positions;
+    out.meshOwner = mesh_;
   } else {
-    scaled_.resize(positions_.size());
-    for (size_t i = 0; i < positions_.size(); ++i) scaled_[i] = (positions_[i] + center) * scale;
-    out.meshVertices = scaled_;
+    scaled_.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) scaled_[i] = (positions[i] + center) * scale;
+    out.meshVertices = scaled_;  // copied by the body
+    out.meshOwner = nullptr;
   }
-  out.meshIndices = indices_;
+  out.meshIndices = mesh_->indices;
   return true;
 }
 

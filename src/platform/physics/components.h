@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -137,14 +138,19 @@ class MeshCollider : public Collider {
  public:
   static void Reflect(Fields<MeshCollider>& f);
   void SetMesh(std::vector<Vec3> positions, std::vector<uint32_t> indices);
-  const std::vector<Vec3>& positions() const { return positions_; }
-  const std::vector<uint32_t>& indices() const { return indices_; }
+  const std::vector<Vec3>& positions() const { return mesh_->positions; }
+  const std::vector<uint32_t>& indices() const { return mesh_->indices; }
   bool Describe(phys::ColliderDesc& out, const Vec3& scale) const override;
   Vec4 ShapeSignature() const override { return Vec4(static_cast<float>(version_), 0, 0, 0); }
 
  private:
-  std::vector<Vec3> positions_;  // in metres, object-local
-  std::vector<uint32_t> indices_;
+  struct Arrays {
+    std::vector<Vec3> positions;  // in metres, object-local
+    std::vector<uint32_t> indices;
+  };
+  // Shared with the body built from it (which reads it in place), and
+  // replaced whole by SetMesh, so a body never sees arrays change under it.
+  std::shared_ptr<const Arrays> mesh_ = std::make_shared<const Arrays>();
   mutable std::vector<Vec3> scaled_;  // positions at the built scale, alive while the body is built
   uint32_t version_ = 0;
 };

@@ -46,19 +46,31 @@ bool BuildMesh(BodyRecord& r, const ColliderDesc& c, const std::string& cacheDir
       return false;
     }
   }
-  // The collider's local pose is baked into the copied vertices.
   const btTransform local = ToBt(c.position, c.rotation);
-  r.meshVertices.reserve(vertexCount * 3);
-  for (const Vec3& v : c.meshVertices) {
-    const btVector3 p = local * ToBt(v);
-    r.meshVertices.insert(r.meshVertices.end(), {p.x(), p.y(), p.z()});
+  const float* vertices = nullptr;
+  const int* indices = nullptr;
+  static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(uint32_t) == sizeof(int));
+  if (c.meshOwner && IsIdentity(local)) {
+    // Kept alive by its owner: read in place (Bullet only reads the arrays).
+    r.meshOwner = c.meshOwner;
+    vertices = reinterpret_cast<const float*>(c.meshVertices.data());
+    indices = reinterpret_cast<const int*>(c.meshIndices.data());
+  } else {
+    // The collider's local pose is baked into the copied vertices.
+    r.meshVertices.reserve(vertexCount * 3);
+    for (const Vec3& v : c.meshVertices) {
+      const btVector3 p = local * ToBt(v);
+      r.meshVertices.insert(r.meshVertices.end(), {p.x(), p.y(), p.z()});
+    }
+    r.meshIndices.assign(c.meshIndices.begin(), c.meshIndices.end());
+    vertices = r.meshVertices.data();
+    indices = r.meshIndices.data();
   }
-  r.meshIndices.assign(c.meshIndices.begin(), c.meshIndices.end());
   r.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-      static_cast<int>(indexCount / 3), r.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
-      static_cast<int>(vertexCount), r.meshVertices.data(), static_cast<int>(3 * sizeof(float)));
-  PremakeMeshBox(*r.meshArray, r.meshVertices.data(), r.meshIndices.data(), indexCount / 3);
-  const MeshView view{r.meshVertices.data(), vertexCount, r.meshIndices.data(), indexCount};
+      static_cast<int>(indexCount / 3), const_cast<int*>(indices), static_cast<int>(3 * sizeof(int)),
+      static_cast<int>(vertexCount), const_cast<float*>(vertices), static_cast<int>(3 * sizeof(float)));
+  PremakeMeshBox(*r.meshArray, vertices, indices, indexCount / 3);
+  const MeshView view{vertices, vertexCount, indices, indexCount};
   const bool cache = !cacheDir.empty() && indexCount / 3 >= kCachedTreeTriangles;
   if (cache) r.cachedTree = LoadCachedTree(cacheDir, view);
   if (r.cachedTree) {

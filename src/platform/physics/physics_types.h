@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ struct ColliderDesc {
   // Mesh colliders need a static or kinematic body and must be its only collider.
   std::span<const Vec3> meshVertices;   // vertex positions, in metres
   std::span<const uint32_t> meshIndices;  // three vertex indices per triangle, unitless
+  // Optional: owns the two arrays above. A body whose mesh sits at its
+  // origin then holds on to it and reads the triangles where they are
+  // instead of copying them (a track's ground is megabytes).
+  std::shared_ptr<const void> meshOwner;
 };
 
 struct BodyDesc {

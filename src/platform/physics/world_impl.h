@@ -50,6 +50,7 @@ struct BodyRecord {
   // Destruction order matters: body, then compound, then shapes, then the tree and mesh data.
   std::vector<float> meshVertices;
   std::vector<int> meshIndices;
+  std::shared_ptr<const void> meshOwner;  // the collider's own arrays, read in place when kept (then the two above are empty)
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
   std::unique_ptr<btOptimizedBvh> cachedTree;  // a mesh's tree read from the shape cache (its shape does not own it)
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
