@@ -1,6 +1,7 @@
 #include "platform/net/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <map>
@@ -45,9 +46,71 @@ std::string PercentEncode(std::string_view value) {
 }
 
 namespace {
-struct GlobalInit {
-  GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+// libcurl is opened at the first request, not linked: a run that sends none
+// (a headless race, a race with the promotions off) never maps it, nor its
+// TLS, authentication and name libraries, some 5 MB of resident memory and
+// a tenth of the libraries a launch loads.
+struct CurlApi {
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_multi_init) multi_init = nullptr;
+  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&::curl_multi_perform) multi_perform = nullptr;
+  decltype(&::curl_multi_poll) multi_poll = nullptr;
+  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+  std::string error;  // why it could not be opened; empty when it was
 };
+
+template <typename F>
+bool Bind(void* lib, const char* name, F& f) {
+  f = reinterpret_cast<F>(dlsym(lib, name));
+  return f != nullptr;
+}
+
+CurlApi OpenCurl() {
+  CurlApi c;
+  void* lib = nullptr;
+  for (const char* name : {"libcurl.so.4", "libcurl.so"})
+    if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+  if (!lib) {
+    const char* why = dlerror();
+    c.error = std::string("the network library cannot be opened: ") + (why ? why : "libcurl.so.4");
+    return c;
+  }
+  const bool all = Bind(lib, "curl_global_init", c.global_init) && Bind(lib, "curl_multi_init", c.multi_init) &&
+                   Bind(lib, "curl_multi_cleanup", c.multi_cleanup) &&
+                   Bind(lib, "curl_multi_add_handle", c.multi_add_handle) &&
+                   Bind(lib, "curl_multi_remove_handle", c.multi_remove_handle) &&
+                   Bind(lib, "curl_multi_perform", c.multi_perform) && Bind(lib, "curl_multi_poll", c.multi_poll) &&
+                   Bind(lib, "curl_multi_info_read", c.multi_info_read) && Bind(lib, "curl_easy_init", c.easy_init) &&
+                   Bind(lib, "curl_easy_setopt", c.easy_setopt) && Bind(lib, "curl_easy_getinfo", c.easy_getinfo) &&
+                   Bind(lib, "curl_easy_cleanup", c.easy_cleanup) &&
+                   Bind(lib, "curl_easy_strerror", c.easy_strerror) &&
+                   Bind(lib, "curl_slist_append", c.slist_append) &&
+                   Bind(lib, "curl_slist_free_all", c.slist_free_all);
+  if (!all) {
+    c.error = "the network library is too old for this game (a libcurl function is missing)";
+    return c;  // the library stays open: a process keeps what it loaded
+  }
+  c.global_init(CURL_GLOBAL_DEFAULT);
+  return c;
+}
+
+// The process's libcurl, opened (and started) by the first caller.
+const CurlApi& Curl() {
+  static const CurlApi api = OpenCurl();
+  return api;
+}
+
 }  // namespace
 
 struct Http::Impl {
@@ -80,12 +143,12 @@ struct Http::Impl {
   void Finish(Transfer& t, CURLcode code) {
     HttpResponse r;
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     r.status = static_cast<int>(status);
     if (t.overflow) {
       r.error = "answer larger than " + std::to_string(t.cap) + " bytes";
     } else if (code != CURLE_OK) {
-      r.error = curl_easy_strerror(code);
+      r.error = Curl().easy_strerror(code);
     } else if (status < 200 || status > 299) {
       r.error = "HTTP status " + std::to_string(status);
     } else {
@@ -96,20 +159,22 @@ struct Http::Impl {
   }
 
   void Release(Transfer& t) {
-    curl_multi_remove_handle(multi, t.easy);
-    curl_easy_cleanup(t.easy);
-    if (t.headers) curl_slist_free_all(t.headers);
+    const CurlApi& c = Curl();
+    c.multi_remove_handle(multi, t.easy);
+    c.easy_cleanup(t.easy);
+    if (t.headers) c.slist_free_all(t.headers);
   }
 };
 
-// curl and its TLS library start at the first request: a run that makes
-// none (most launches' first seconds, every headless race) never pays for them.
+// curl and its TLS library are opened and started at the first request: a
+// run that makes none (most launches' first seconds, every headless race)
+// never pays for them.
 Http::Http() : impl_(std::make_unique<Impl>()) {}
 
 Http::~Http() {
   for (auto& [id, t] : impl_->live) impl_->Release(*t);
   impl_->live.clear();
-  if (impl_->multi) curl_multi_cleanup(impl_->multi);
+  if (impl_->multi) Curl().multi_cleanup(impl_->multi);
 }
 
 uint64_t Http::Send(HttpRequest request, Done done) {
@@ -121,39 +186,45 @@ uint64_t Http::Send(HttpRequest request, Done done) {
     return id;
   }
   if (!impl_->multi) {
-    static GlobalInit init;
-    impl_->multi = curl_multi_init();
+    if (!Curl().error.empty()) {
+      HttpResponse r;
+      r.error = Curl().error;
+      impl_->ready.emplace_back(std::move(done), std::move(r));
+      return id;
+    }
+    impl_->multi = Curl().multi_init();
   }
+  const CurlApi& c = Curl();
   auto t = std::make_unique<Impl::Transfer>();
   t->id = id;
   t->cap = request.maxBodyBytes;
   t->done = std::move(done);
-  CURL* e = curl_easy_init();
+  CURL* e = c.easy_init();
   t->easy = e;
-  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout * 1000));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::Write);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "kelvane");
-  if (getenv("KV_CURL_VERBOSE")) curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+  c.easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  c.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  c.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  c.easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
+  c.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  c.easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
+  c.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout * 1000));
+  c.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+  c.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::Write);
+  c.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  c.easy_setopt(e, CURLOPT_USERAGENT, "kelvane");
+  if (getenv("KV_CURL_VERBOSE")) c.easy_setopt(e, CURLOPT_VERBOSE, 1L);
   if (request.method == "POST") {
     t->postBody = std::move(request.body);
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postBody.c_str());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
+    c.easy_setopt(e, CURLOPT_POST, 1L);
+    c.easy_setopt(e, CURLOPT_POSTFIELDS, t->postBody.c_str());
+    c.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
     if (!request.contentType.empty())
-      t->headers = curl_slist_append(t->headers, ("Content-Type: " + request.contentType).c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+      t->headers = c.slist_append(t->headers, ("Content-Type: " + request.contentType).c_str());
+    c.easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
   }
-  curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
-  curl_multi_add_handle(impl_->multi, e);
+  c.easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+  c.multi_add_handle(impl_->multi, e);
   impl_->live.emplace(id, std::move(t));
   return id;
 }
@@ -178,13 +249,14 @@ size_t Http::inFlight() const { return impl_->live.size(); }
 
 void Http::Poll() {
   if (!impl_->live.empty()) {
+    const CurlApi& c = Curl();
     int running = 0;
-    curl_multi_perform(impl_->multi, &running);
+    c.multi_perform(impl_->multi, &running);
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(impl_->multi, &left)) {
+    while (CURLMsg* m = c.multi_info_read(impl_->multi, &left)) {
       if (m->msg != CURLMSG_DONE) continue;
       void* priv = nullptr;
-      curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &priv);
+      c.easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &priv);
       const uint64_t id = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(priv));
       const CURLcode code = m->data.result;
       auto it = impl_->live.find(id);
@@ -212,7 +284,7 @@ void Http::Drain(double seconds) {
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
   while (!impl_->live.empty() && Clock::now() < end) {
     int fds = 0;
-    curl_multi_poll(impl_->multi, nullptr, 0, 20, &fds);
+    Curl().multi_poll(impl_->multi, nullptr, 0, 20, &fds);
     Poll();
   }
   auto due = std::move(impl_->ready);
