@@ -4,6 +4,7 @@
 #include "app/race_stats.h"
 
 #include "game/game_assembly.h"
+#include "game/ghost/race_tape.h"
 #include "game/race/monitor.h"
 #include "game/state/keys.h"
 #include "game/localization/language.h"
@@ -11,6 +12,7 @@
 #include "game/vehicles/autopilot.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/runtime/replay.h"
 
 #include <cstdio>
 #include "game/state/constant_init.h"
@@ -40,6 +42,7 @@ struct AutoplayWatch {
   int state = 0, place = 0, raceTime = 0;
   bool Frame(kv::Runner& r, double limit) {
     kv::World& w = r.world();
+    if (start < 0) start = w.time().time;  // a replayed race may begin on a later clock
     const int gs = Constant_Init::gameState;
     stats.Frame(w);
     if (!decided && (gs == GameState::kWon || gs == GameState::kLost)) {
@@ -52,7 +55,10 @@ struct AutoplayWatch {
     const int st = Monitor::gameStatus;
     const bool shown = st == GameStatus::kWon || st == GameStatus::kWonResultsShown || st == GameStatus::kLost ||
                        st == GameStatus::kLostResultsShown;
-    if (decided && shown) {
+    // A replay is over with its last recorded step (one kept at the decision ends there).
+    const kv::ReplayPlayer* replay = w.service<kv::ReplayPlayer>();
+    const bool over = replay && replay->finished();
+    if (decided && (shown || over)) {
       const int stars = w.store().GetInt(keys::Stars(level), 0);
       std::printf("result: level=%d state=%s place=%d time=%s stars=%d\n", level, state == GameState::kWon ? "won" : "lost",
                   place, FormatRaceTime(state == GameState::kWon ? Monitor::timeTaken : raceTime).c_str(), stars);
@@ -60,7 +66,11 @@ struct AutoplayWatch {
       std::fflush(stdout);
       return false;
     }
-    if (w.time().time > limit) {
+    if (over) {
+      kv::Log("replay: the recording ends before the race is decided");
+      return false;
+    }
+    if (w.time().time - start > limit) {
       kv::Log("autoplay: the race did not finish in " + std::to_string(static_cast<int>(limit)) + " s of game time");
       failed = true;
       return false;
@@ -68,6 +78,7 @@ struct AutoplayWatch {
     return true;
   }
   bool failed = false;
+  double start = -1;  // game time of the first frame watched
   RaceStats stats;
 };
 }  // namespace
@@ -85,9 +96,11 @@ int RunGame(kv::RunOptions run, const BootOptions& boot) {
         r.world().ReportContentError("language " + std::string(LanguageCode(lang)) + ": " + error);
     }
     if (boot.level) Constant_Init::LevelSelection = *boot.level;
+    PrepareReplayedRace(r.world());  // a kept race begins as it did
   };
   const int booted = runner.Boot();  // a content error has been logged to stderr
   if (booted != kv::kExitOk) return booted;
+  FinishReplayedRaceLoad(runner.world());
   AutoplayWatch watch;
   const bool replaying = !runner.options().replay.empty();
   if (boot.campaign) {

@@ -122,6 +122,32 @@ TEST(Replay, ARecordingMadeWhileRenderingReplaysHeadless) {
   EXPECT_EQ(Line(recorded.out, "transforms hash: "), Line(replayed.out, "transforms hash: "));
 }
 
+// A won race that sets the level's best keeps its run as a replay in the
+// data folder: it rides the race again to the same lines, and the next race,
+// with the ghost riding that run, is the same race (the ghost has no part in
+// it, nor in its hash).
+TEST(Replay, TheBestRunKeptInTheDataFolderRidesTheRaceAgain) {
+  const TempDir folder("replay-best");
+  const std::string& dir = folder.path();
+  const std::string race = "--headless --autoplay --seed 7 --level 2 --data-dir " + dir + "/player";
+  const ProcessRun first = Kelvane(race + " --record " + dir + "/first.replay");
+  ASSERT_EQ(first.status, 0) << first.out;
+  const std::string kept = dir + "/player/ghosts/level_2.replay";
+  ASSERT_TRUE(std::filesystem::exists(kept)) << first.out;
+  const ProcessRun again = Kelvane(race + " --record " + dir + "/again.replay");
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(again.out.find("ghost: level 2 rides the run of"), std::string::npos) << again.out;
+  for (const std::string& file : {kept, dir + "/again.replay"}) {
+    const ProcessRun replayed = Kelvane("--headless --replay " + file + " --data-dir " + dir + "/elsewhere");
+    ASSERT_EQ(replayed.status, 0) << file << "\n" << replayed.out;
+    for (const char* line : {"result: ", "race: ", "transforms hash: "}) {
+      ASSERT_FALSE(Line(first.out, line).empty()) << line << "\n" << first.out;
+      EXPECT_EQ(Line(first.out, line), Line(replayed.out, line)) << file;
+      EXPECT_EQ(Line(first.out, line), Line(again.out, line));
+    }
+  }
+}
+
 // Files that are no usable replay, and command lines that disagree with
 // the one given: one clear line and exit 2 or 3, never a crash.
 TEST(Replay, ABadFileOrADisagreeingCommandLineIsRefusedWithOneLine) {

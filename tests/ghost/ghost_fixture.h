@@ -8,11 +8,11 @@
 
 #include "game/ghost/ghost_rider.h"
 #include "game/ghost/ghost_track.h"
-#include "game/race/crash_alert.h"
 #include "game/state/constant_init.h"
 #include "game/vehicles/autopilot.h"
 #include "game/vehicles/kit/waypoint_circuit.h"
 #include "platform/core/game_object.h"
+#include "platform/runtime/replay.h"
 #include "support/game_harness.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +33,15 @@ inline kelvane::GhostRun StraightRun(int level, float lapLength, kv::Vec3 from =
   return run;
 }
 
+// The replay a crafted run is kept in: a race of `level` one still step long.
+inline kv::ReplayData RaceOf(int level) {
+  kv::ReplayData race;
+  race.header.scene = "level_" + std::to_string(level);
+  race.fields = 4;
+  race.steps.assign(4, 0);
+  return race;
+}
+
 class GhostRace : public RaceTest {
  protected:
   explicit GhostRace(std::unique_ptr<kv::render::Renderer> renderer = nullptr)
@@ -49,7 +58,7 @@ class GhostRace : public RaceTest {
     }
     Constant_Init::LevelSelection = level;
     Load("level_" + std::to_string(level));
-    Frames(1);
+    Frames(1, 0.01);  // a frame as the game's runner takes them (whole tenths of a millisecond)
     ghost = Get<GhostRider>("Ghost");
     ASSERT_NE(ghost, nullptr);
     ASSERT_NE(ghost->rider, nullptr);
@@ -70,15 +79,16 @@ class GhostRace : public RaceTest {
             const std::function<void()>& eachFrame = nullptr) {
     kv::GameObject* bike = world.Find("PlayerCar");
     if (!bike) return false;
-    if (!bike->GetComponent<kelvane::Autopilot>()) bike->AddComponent<kelvane::Autopilot>();
+    if (!bike->GetComponent<kelvane::Autopilot>()) {
+      // Going on through the rider's controls, as a replay can ride it again.
+      bike->AddComponent<kelvane::Autopilot>()->goOnAfterCrash = true;
+    }
     const double end = world.time().time + maxSeconds;
     const int64_t maxFrames = static_cast<int64_t>(maxSeconds / dt) + 2;
     for (int64_t i = 0; !done(); ++i) {
       if (world.time().time >= end || i >= maxFrames) return false;
       world.Frame(dt);
       if (eachFrame) eachFrame();
-      if (Constant_Init::gameState == GameState::kCrashed)
-        if (auto* alert = world.FindObjectOfType<kelvane::ButtonHandler>()) alert->onContinue();
     }
     return true;
   }

@@ -53,7 +53,7 @@ TEST_F(GhostPixels, TheGhostIsDrawnSeeThrough) {
   run.lapLength = world.FindObjectOfType<kelvane::WaypointCircuit>()->Length();
   const kelvane::GhostPose at{bike.position() + bike.rotation() * kv::Vec3(-0.9f, 0, 2.2f), bike.rotation()};
   run.poses = {at, at};
-  ASSERT_TRUE(kelvane::SaveGhost(dataDir, run));
+  ASSERT_TRUE(kelvane::SaveGhost(dataDir, run, RaceOf(1)));
   Open(1);
   ASSERT_TRUE(ghost->riding());
   Frames(20);

@@ -1,6 +1,7 @@
-// The ghost race through the real level scenes: a won race keeps its run,
-// the next race of the level rides it as a ghost at the same race-clock
-// times; the setting and bad ghost files mean no ghost.
+// The ghost race through the real level scenes: a won race keeps its run as
+// a replay that rides the race again, the next race of the level rides it as
+// a ghost at the same race-clock times; the setting and bad files mean no
+// ghost.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,8 +9,10 @@
 #include <functional>
 #include <sstream>
 
+#include "app/kelvane_process.h"
 #include "game/ghost/ghost_files.h"
 #include "game/race/monitor.h"
+#include "game/results/race_time.h"
 #include "game/state/keys.h"
 #include "ghost/ghost_fixture.h"
 #include "support/log_capture.h"
@@ -35,13 +38,23 @@ void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Names in the ghosts folder other than the kept ghosts: left-over temporary files.
+// Names in the ghosts folder other than the kept runs: left-over temporary files.
 std::vector<std::string> Strays(const std::string& dir) {
   std::vector<std::string> out;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().extension() != ".ghost") out.push_back(e.path().filename().string());
+    if (e.path().extension() != ".replay" && e.path().extension() != ".ghost") out.push_back(e.path().filename().string());
   return out;
+}
+
+// The line of `out` that starts with `prefix`, or "".
+std::string Line(const std::string& out, const std::string& prefix) {
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = std::min(out.find('\n', at), out.size());
+    if (out.compare(at, prefix.size(), prefix) == 0) return out.substr(at, end - at);
+    at = end + 1;
+  }
+  return {};
 }
 
 bool Decided() {
@@ -61,7 +74,7 @@ double DegreesBetween(const kv::Quat& a, const kv::Quat& b) {
   return glm::degrees(2.0 * std::acos(std::min(1.0, std::abs(glm::dot(x, y)))));
 }
 
-TEST_F(GhostRace, AWonRaceRiddenAgainHasItsGhostFollowTheStoredRunToTheCentimetre) {
+TEST_F(GhostRace, AWonRaceIsKeptAsAReplayThatRidesAgainAndItsGhostFollowsItToTheCentimetre) {
   Open(1);
   EXPECT_FALSE(ghost->riding()) << "no run kept yet";
   EXPECT_FALSE(ghost->rider->activeSelf());
@@ -75,9 +88,10 @@ TEST_F(GhostRace, AWonRaceRiddenAgainHasItsGhostFollowTheStoredRunToTheCentimetr
   }));
   ASSERT_EQ(Constant_Init::gameState, GameState::kWon);
   ASSERT_GT(stored.size(), 1000u);
-  // Kept once the result is in the store, and only then.
+  // Kept once the result is in the store, and only then; kept whole when
+  // the result panel shows.
   const std::string file = kelvane::GhostPath(dataDir, 1);
-  ASSERT_TRUE(Ride([&] { return ghost->saved(); }, 10, 1.0 / 60.0, [&] {
+  ASSERT_TRUE(Ride([&] { return ghost->savedWhole(); }, 10, world.time().fixedDeltaTime, [&] {
     if (!ghost->saved()) {
       EXPECT_FALSE(fs::exists(file));
     }
@@ -88,6 +102,24 @@ TEST_F(GhostRace, AWonRaceRiddenAgainHasItsGhostFollowTheStoredRunToTheCentimetr
   EXPECT_EQ(kept.raceTime, best);
   EXPECT_EQ(kept.laps, Constant_Init::noOfLaps);
   EXPECT_TRUE(Strays(fs::path(file).parent_path().string()).empty());
+
+  // The kept file is a replay: the game rides it again, step for step, from
+  // how this race began (after the overlay, a frame into the game's clock),
+  // to the same result and the same transforms.
+  auto ridesAgain = [&](const std::string& as) {
+    char hash[32];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(kv::TransformsHash(world)));
+    const ProcessRun replayed = Kelvane("--headless --replay " + file + " --data-dir " + dataDir + "/" + as);
+    ASSERT_EQ(replayed.status, 0) << replayed.out;
+    EXPECT_EQ(Line(replayed.out, "result: "),
+              "result: level=1 state=won place=" + std::to_string(Constant_Init::playerPosition) +
+                  " time=" + kelvane::FormatRaceTime(world.store().GetInt(keys::BestTime(1), 0)) +
+                  " stars=" + std::to_string(world.store().GetInt(keys::Stars(1), 0)))
+        << replayed.out;
+    EXPECT_EQ(Line(replayed.out, "transforms hash: "), std::string("transforms hash: ") + hash) << replayed.out;
+    EXPECT_EQ(replayed.out.find("replay: the run took"), std::string::npos) << replayed.out;
+  };
+  ridesAgain("first");
 
   // The next race of the level, in frames of a sixtieth of a second.
   Open(1);
@@ -117,10 +149,19 @@ TEST_F(GhostRace, AWonRaceRiddenAgainHasItsGhostFollowTheStoredRunToTheCentimetr
   EXPECT_LE(worstDeg, 0.5);
   Frames(2);
   EXPECT_FALSE(ghost->rider->activeSelf()) << "a ghost over its finish line is gone";
+
+  // A race restarted after two in this world (whatever they left behind)
+  // and kept as the best again rides again just the same.
+  world.store().SetInt(keys::BestTime(1), 999999);
+  Open(1);
+  ASSERT_TRUE(Ride(Decided, 240, world.time().fixedDeltaTime));
+  ASSERT_EQ(Constant_Init::gameState, GameState::kWon);
+  ASSERT_TRUE(Ride([&] { return ghost->savedWhole(); }, 10, world.time().fixedDeltaTime));
+  ridesAgain("third");
 }
 
 TEST_F(GhostRace, TheGhostHasNoBodyNoColliderAndNoPartInTheRace) {
-  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1, RouteLength(1))));
+  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1, RouteLength(1)), RaceOf(1)));
   Open(1);
   ASSERT_TRUE(ghost->riding());
   kv::GameObject& rider = *ghost->rider;
@@ -132,7 +173,7 @@ TEST_F(GhostRace, TheGhostHasNoBodyNoColliderAndNoPartInTheRace) {
 
 // The setting as stored: never stored and on ride a kept ghost, off does not.
 TEST_F(GhostRace, TheSettingDecidesWhetherTheKeptGhostRides) {
-  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1, RouteLength(1))));
+  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1, RouteLength(1)), RaceOf(1)));
   for (int stored : {0, keys::kOn, keys::kOff}) {
     SCOPED_TRACE(stored);
     world.store().SetInt(kelvane::kGhostsKey, stored);
@@ -144,33 +185,52 @@ TEST_F(GhostRace, TheSettingDecidesWhetherTheKeptGhostRides) {
 
 TEST_F(GhostRace, AMissingOrBadGhostFileMeansNoGhostAndOneLogLine) {
   const float route = RouteLength(1);
-  const std::string good = kelvane::EncodeGhostFile(StraightRun(1, route));
+  kv::ReplayData race = RaceOf(1);
+  race.extra[kelvane::kGhostSection] = kelvane::EncodeGhostSection(StraightRun(1, route));
+  const std::string good = kv::EncodeReplay(race);
   std::string flipped = good;
   flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x10);
   std::string newer = good;
-  newer[14] = 9;  // the format number, just after the magic line
+  newer[8] = 9;  // the format number, just after the magic
+  auto replay = [&](int level, const std::string& ghostSection) {
+    kv::ReplayData r = RaceOf(level);
+    if (!ghostSection.empty()) r.extra[kelvane::kGhostSection] = ghostSection;
+    return kv::EncodeReplay(r);
+  };
+  const std::string otherTrack = kelvane::EncodeGhostSection(StraightRun(1, route + 5));
+  std::string newerSection = kelvane::EncodeGhostSection(StraightRun(1, route));
+  newerSection[0] = 7;  // the section's layout
+  const std::string former = kelvane::EncodeGhostFile(StraightRun(1, route));
   struct Case {
     const char* name;
     std::string bytes;  // "-" for no file at all
     const char* says;
+    std::string formerBytes = "-";  // a ghost file of the former kind beside it
   };
   const std::vector<Case> cases = {
       {"missing", "-", "none kept for level 1"},
-      {"empty", "", "not a ghost file"},
-      {"garbage", std::string(4000, 'x'), "not a ghost file"},
-      {"cut short", good.substr(0, good.size() / 2), "checksum"},
+      {"empty", "", "is not a replay file"},
+      {"garbage", std::string(4000, 'x'), "is not a replay file"},
+      {"cut short", good.substr(0, good.size() / 2), "is cut short"},
       {"one byte flipped", flipped, "checksum"},
-      {"a newer format", newer, "format 9"},
-      {"another level's run", kelvane::EncodeGhostFile(StraightRun(4, route)), "level 4"},
-      {"a run on another version of the track", kelvane::EncodeGhostFile(StraightRun(1, route + 5)),
-       "another version of the track"},
+      {"a newer format", newer, "by a newer game"},
+      {"another level's race", replay(4, kelvane::EncodeGhostSection(StraightRun(4, route))), "holds a race of level_4"},
+      {"a replay with no ghost in it", replay(1, ""), "holds no ghost"},
+      {"a ghost section of a newer layout", replay(1, newerSection), "layout 7"},
+      {"a ghost section cut short", replay(1, otherTrack.substr(0, 10)), "cut short"},
+      {"a run on another version of the track", replay(1, otherTrack), "another version of the track"},
+      {"a damaged ghost of the former kind", "-", "checksum", former.substr(0, former.size() - 1) + "x"},
+      {"a ghost of the former kind of another level", "-", "level 4", kelvane::EncodeGhostFile(StraightRun(4, route))},
   };
   const std::string file = kelvane::GhostPath(dataDir, 1);
+  const std::string formerFile = kelvane::FormerGhostPath(dataDir, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::error_code ec;
     fs::remove(file, ec);
+    fs::remove(formerFile, ec);
     if (c.bytes != "-") WriteAll(file, c.bytes);
+    if (c.formerBytes != "-") WriteAll(formerFile, c.formerBytes);
     LogCapture log;
     Open(1);
     EXPECT_FALSE(ghost->riding());
@@ -183,10 +243,25 @@ TEST_F(GhostRace, AMissingOrBadGhostFileMeansNoGhostAndOneLogLine) {
   }
 }
 
+// A ghost kept before best runs became replays still rides, and the next
+// best run kept replaces it.
+TEST_F(GhostRace, AGhostOfTheFormerKindRidesUntilTheNextBestRunReplacesIt) {
+  const float route = RouteLength(1);
+  const std::string former = kelvane::FormerGhostPath(dataDir, 1);
+  WriteAll(former, kelvane::EncodeGhostFile(StraightRun(1, route)));
+  Open(1);
+  EXPECT_TRUE(ghost->riding());
+  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1, route, kv::Vec3(1, 0.5f, 0)), RaceOf(1)));
+  EXPECT_FALSE(fs::exists(former));
+  Open(1);
+  ASSERT_TRUE(ghost->riding());
+  EXPECT_EQ(ghost->ghost().At(0).position, kv::Vec3(1, 0.5f, 0));
+}
+
 // A win slower than the stored best leaves the kept ghost as it was.
 TEST_F(GhostRace, OnlyARunThatBeatsTheStoredBestIsKept) {
   const std::string file = kelvane::GhostPath(dataDir, 1);
-  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1, RouteLength(1))));
+  ASSERT_TRUE(kelvane::SaveGhost(dataDir, StraightRun(1, RouteLength(1)), RaceOf(1)));
   const std::string before = ReadAll(file);
   world.store().SetInt(keys::BestTime(1), 100);  // a second: no ride beats it
   world.store().SetInt(kelvane::kGhostsKey, keys::kOff);

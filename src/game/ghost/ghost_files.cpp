@@ -1,7 +1,5 @@
 #include "game/ghost/ghost_files.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,59 +13,25 @@ namespace kelvane {
 namespace fs = std::filesystem;
 
 namespace {
-// A ghost file of the longest run kept, with room to spare.
-constexpr uintmax_t kMaxGhostBytes = uintmax_t{24} << 20;
-}  // namespace
 
-std::string GhostPath(const std::string& dataDir, int level) {
+// A former ghost file of the longest run kept, with room to spare.
+constexpr uintmax_t kMaxFormerGhostBytes = uintmax_t{24} << 20;
+
+std::string LevelFile(const std::string& dataDir, int level, const char* extension) {
   if (dataDir.empty()) return "";
-  return (fs::path(dataDir) / "ghosts" / ("level_" + std::to_string(level) + ".ghost")).string();
+  return (fs::path(dataDir) / "ghosts" / ("level_" + std::to_string(level) + extension)).string();
 }
 
-bool SaveGhost(const std::string& dataDir, const GhostRun& run) {
-  const std::string path = GhostPath(dataDir, run.level);
-  if (path.empty()) return false;
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  if (ec) {
-    kv::Log("ghost: cannot write " + path + ": " + ec.message());
-    return false;
-  }
-  const std::string bytes = EncodeGhostFile(run);
-  const std::string temp = path + ".tmp-" + std::to_string(static_cast<long>(getpid()));
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    kv::Log("ghost: cannot write " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  int err = ok ? 0 : errno;
-  if (std::fflush(f) != 0 && ok) ok = false, err = errno;
-  // On the disk before the rename, so the new name never points at a hole.
-  if (ok && fsync(fileno(f)) != 0 && errno != EINVAL) ok = false, err = errno;
-  if (std::fclose(f) != 0 && ok) ok = false, err = errno;
-  if (ok) {
-    fs::rename(temp, path, ec);
-    if (!ec) return true;
-    kv::Log("ghost: cannot write " + path + ": " + ec.message());
-  } else {
-    kv::Log("ghost: cannot write " + path + ": " + std::strerror(err ? err : EIO));
-  }
-  fs::remove(temp, ec);
-  return false;
+// The replay reader's message, as the ghost's: "ghost: <file> ...".
+std::string AsGhostLine(const std::string& error) {
+  constexpr std::string_view kReplay = "replay: ";
+  return "ghost: " + (error.rfind(kReplay, 0) == 0 ? error.substr(kReplay.size()) : error);
 }
 
-bool LoadGhost(const std::string& dataDir, int level, GhostRun& run) {
-  run = {};
-  const std::string path = GhostPath(dataDir, level);
-  if (path.empty()) return false;
+bool LoadFormerGhost(const std::string& path, int level, GhostRun& run) {
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    kv::Log("ghost: none kept for level " + std::to_string(level));
-    return false;
-  }
   const uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > kMaxGhostBytes) {
+  if (ec || size > kMaxFormerGhostBytes) {
     kv::Log("ghost: " + path + (ec ? ": cannot be read: " + ec.message() : std::string(": larger than a ghost can be")));
     return false;
   }
@@ -83,6 +47,70 @@ bool LoadGhost(const std::string& dataDir, int level, GhostRun& run) {
   std::string error;
   if (!DecodeGhostFile(bytes, path, run, error)) {
     kv::Log(error);
+    return false;
+  }
+  if (run.level != level) {
+    kv::Log("ghost: " + path + ": holds a run of level " + std::to_string(run.level));
+    run = {};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string GhostPath(const std::string& dataDir, int level) { return LevelFile(dataDir, level, ".replay"); }
+std::string FormerGhostPath(const std::string& dataDir, int level) { return LevelFile(dataDir, level, ".ghost"); }
+
+bool SaveGhost(const std::string& dataDir, const GhostRun& run, kv::ReplayData race) {
+  const std::string path = GhostPath(dataDir, run.level);
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  if (ec) {
+    kv::Log("ghost: cannot write " + path + ": " + ec.message());
+    return false;
+  }
+  race.extra[kGhostSection] = EncodeGhostSection(run);
+  if (!kv::WriteReplayFile(path, race)) return false;
+  // The level's ghost of the former kind has been replaced.
+  fs::remove(FormerGhostPath(dataDir, run.level), ec);
+  return true;
+}
+
+bool LoadGhost(const std::string& dataDir, int level, GhostRun& run, std::string* file) {
+  run = {};
+  const std::string path = GhostPath(dataDir, level);
+  if (path.empty()) return false;
+  if (file) *file = path;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    const std::string former = FormerGhostPath(dataDir, level);
+    if (fs::exists(former, ec)) {
+      if (file) *file = former;
+      return LoadFormerGhost(former, level, run);
+    }
+    kv::Log("ghost: none kept for level " + std::to_string(level));
+    return false;
+  }
+  kv::ReplayData race;
+  std::string error;
+  if (kv::ReadReplayFile(path, race, error) != 0) {
+    kv::Log(AsGhostLine(error));
+    return false;
+  }
+  const std::string scene = "level_" + std::to_string(level);
+  if (race.header.scene != scene) {
+    kv::Log("ghost: " + path + ": holds a race of " + race.header.scene + ", not " + scene);
+    return false;
+  }
+  const auto section = race.extra.find(kGhostSection);
+  if (section == race.extra.end()) {
+    kv::Log("ghost: " + path + ": holds no ghost");
+    return false;
+  }
+  if (!DecodeGhostSection(section->second, run, error)) {
+    kv::Log("ghost: " + path + ": " + error);
     return false;
   }
   if (run.level != level) {

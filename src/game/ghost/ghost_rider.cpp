@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "game/ghost/ghost_files.h"
+#include "game/ghost/race_tape.h"
 #include "game/state/constant_init.h"
 #include "game/state/keys.h"
+#include "game/state/screen_state.h"
 #include "game/vehicles/kit/waypoint_circuit.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -14,6 +16,13 @@
 namespace kelvane {
 
 bool GhostsOn(kv::Store& store) { return store.GetInt(kGhostsKey, 0) != keys::kOff; }
+
+std::vector<const kv::GameObject*> GhostObjects(const kv::World& world) {
+  std::vector<const kv::GameObject*> out;
+  for (const GhostRider* g : world.FindObjectsOfType<GhostRider>(true))
+    if (g->rider) out.push_back(g->rider);
+  return out;
+}
 
 void GhostRider::Reflect(kv::Fields<GhostRider>& f) {
   f.Add("player", &GhostRider::player).Add("rider", &GhostRider::rider);
@@ -25,10 +34,11 @@ void GhostRider::Start() {
   bestBefore_ = store.GetInt(keys::BestTime(level_), 0);
   const WaypointCircuit* route = world().FindObjectOfType<WaypointCircuit>();
   lapLength_ = route ? route->Length() : 0.0f;
-  riding_ = rider && GhostsOn(store) && LoadGhost(world().dataDir(), level_, ghost_);
+  std::string file;
+  riding_ = rider && GhostsOn(store) && LoadGhost(world().dataDir(), level_, ghost_, &file);
   if (riding_ && std::abs(ghost_.lapLength - lapLength_) > 0.01f) {
     // The level's track changed since the run: the ghost would ride through the scenery.
-    kv::Log("ghost: " + GhostPath(world().dataDir(), level_) + ": ridden on another version of the track (route " +
+    kv::Log("ghost: " + file + ": ridden on another version of the track (route " +
             std::to_string(ghost_.lapLength) + " m, now " + std::to_string(lapLength_) + " m)");
     riding_ = false;
     ghost_ = {};
@@ -110,6 +120,12 @@ void GhostRider::Animate(const GhostPose& at, double clock) {
 }
 
 void GhostRider::KeepIfBest() {
+  if (pendingWhole_ && (ScreenStatus::gameStatus == GameStatus::kWon || ScreenStatus::gameStatus == GameStatus::kWonResultsShown)) {
+    // The result panel is up: the replay now holds the race to its end.
+    pendingWhole_ = false;
+    Save();
+    return;
+  }
   if (kept_ || Constant_Init::gameState != GameState::kWon || recording_) return;
   // The result routine stores the best time first; a run that did not
   // beat the stored best (or tied it) leaves it as it was.
@@ -121,14 +137,36 @@ void GhostRider::KeepIfBest() {
     kv::Log("ghost: the run of level " + std::to_string(level_) + " is longer than a ghost can be; none kept");
     return;
   }
-  GhostRun run;
-  run.level = level_;
-  run.laps = Constant_Init::noOfLaps;
-  run.raceTime = best;
-  run.lapLength = lapLength_;
-  run.poses = run_;
-  saved_ = SaveGhost(world().dataDir(), run);
+  const RaceTape* tape = world().service<RaceTape>();
+  if (!tape || !tape->race()) {
+    kv::Log("ghost: the race of level " + std::to_string(level_) + " was not taped; none kept");
+    return;
+  }
+  keeping_.level = level_;
+  keeping_.laps = Constant_Init::noOfLaps;
+  keeping_.raceTime = best;
+  keeping_.lapLength = lapLength_;
+  keeping_.overOverlay = tape->overOverlay();
+  keeping_.poses = run_;
+  // Kept now, should the game end before the panel; kept again with the rest of the race then.
+  saved_ = Save();
+  pendingWhole_ = saved_;
   if (saved_) kv::Log("ghost: level " + std::to_string(level_) + " keeps the run of " + std::to_string(best) + " hundredths");
+}
+
+bool GhostRider::Save() {
+  const RaceTape* tape = world().service<RaceTape>();
+  if (!tape || !tape->race()) return false;
+  kv::ReplayData race = *tape->race();
+  race.header.contentHash = kv::ContentHash(world().scenes().contentRoot());
+  return SaveGhost(world().dataDir(), keeping_, std::move(race));
+}
+
+// Left before the result panel showed: the replay holds the race as far as it went.
+void GhostRider::OnDestroy() {
+  if (!pendingWhole_) return;
+  pendingWhole_ = false;
+  Save();
 }
 
 KV_REGISTER_COMPONENT(GhostRider)

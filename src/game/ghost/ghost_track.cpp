@@ -179,6 +179,55 @@ bool DecodePoseTrack(std::string_view bytes, std::vector<GhostPose>& poses, std:
   return true;
 }
 
+namespace {
+constexpr uint32_t kSectionLayout = 1;
+constexpr uint32_t kOverOverlay = 1;  // flag: opened over the race overlay
+}  // namespace
+
+std::string EncodeGhostSection(const GhostRun& run) {
+  std::string out;
+  PutU32(out, kSectionLayout);
+  PutU32(out, static_cast<uint32_t>(run.level));
+  PutU32(out, static_cast<uint32_t>(run.laps));
+  PutU32(out, static_cast<uint32_t>(run.raceTime));
+  PutU32(out, std::bit_cast<uint32_t>(run.lapLength));
+  PutU32(out, run.overOverlay ? kOverOverlay : 0);
+  out += EncodePoseTrack(run.poses);
+  return out;
+}
+
+bool DecodeGhostSection(std::string_view bytes, GhostRun& run, std::string& error) {
+  run = {};
+  Reader r{bytes};
+  uint32_t layout = 0, lap = 0, flags = 0;
+  if (!r.U32(layout) || !r.I32(run.level) || !r.I32(run.laps) || !r.I32(run.raceTime) || !r.U32(lap) || !r.U32(flags)) {
+    error = "its ghost section is cut short";
+    run = {};
+    return false;
+  }
+  if (layout != kSectionLayout) {
+    error = "its ghost section has layout " + std::to_string(layout) + ", this game reads layout " +
+            std::to_string(kSectionLayout);
+    run = {};
+    return false;
+  }
+  run.lapLength = std::bit_cast<float>(lap);
+  run.overOverlay = (flags & kOverOverlay) != 0;
+  if (run.level < 1 || run.laps < 1 || run.raceTime < 1 || !std::isfinite(run.lapLength) || run.lapLength < 0 ||
+      (flags & ~kOverOverlay) != 0) {
+    error = "its level, laps, race time, route length or flags are out of range";
+    run = {};
+    return false;
+  }
+  std::vector<GhostPose> poses;
+  if (!DecodePoseTrack(r.rest, poses, error)) {
+    run = {};
+    return false;
+  }
+  run.poses = std::move(poses);
+  return true;
+}
+
 std::string EncodeGhostFile(const GhostRun& run) {
   std::string out(kMagic);
   PutU32(out, kFormat);

@@ -1,6 +1,7 @@
 // A ghost run: where the player's bike was at every fixed step of a won
 // race, from the last step before the go to the step that decided it, and
-// the codec of its compact pose track (docs/ghosts.md has the layout).
+// the codecs of its compact pose track and of the replay section that holds
+// it (docs/ghosts.md has the layouts).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct GhostRun {
   int32_t laps = 1;              // laps of that race
   int32_t raceTime = 0;          // hundredths of a second: the race time stored as the level's best
   float lapLength = 0;           // world units: the route's length the run was ridden on (tells the track's version)
+  bool overOverlay = false;      // the level was opened over the race overlay (from the menus), not on its own
   std::vector<GhostPose> poses;  // one per fixed step of 0.01 s, poses[0] at the go
 
   // Seconds of race clock the run covers.
@@ -44,8 +46,17 @@ std::string EncodePoseTrack(const std::vector<GhostPose>& poses);
 // not one at all.
 bool DecodePoseTrack(std::string_view bytes, std::vector<GhostPose>& poses, std::string& error);
 
-// A whole ghost file: a header (format, level, laps, race time, route length), the pose
-// track and a checksum over both.
+// The replay section a kept best run adds to the race's replay: the run's
+// level, laps, race time, route length and start, then its pose track.
+inline constexpr const char* kGhostSection = "GHST";
+std::string EncodeGhostSection(const GhostRun& run);
+// False with a one-line `error` on a section that is damaged or of a newer layout.
+bool DecodeGhostSection(std::string_view bytes, GhostRun& run, std::string& error);
+
+// The ghost file the game kept before its best runs became replays (format
+// 2): a header (format, level, laps, race time, route length), the pose track
+// and a checksum over both. Still read, so a kept ghost rides until the next
+// best run replaces it.
 std::string EncodeGhostFile(const GhostRun& run);
 // False with a one-line `error` naming `file` on anything but a sound
 // ghost file of this format.

@@ -6,6 +6,7 @@
 
 #include "game/crashes/hit_walls.h"
 #include "game/crashes/respawn_player.h"
+#include "game/ghost/race_tape.h"
 #include "game/race/button_responder.h"
 #include "game/race/crash_alert.h"
 #include "game/state/constant_init.h"
@@ -139,7 +140,7 @@ void RiderSteps::InputStep(kv::World& w) {
   if (kv::ReplayPlayer* player = w.service<kv::ReplayPlayer>()) {
     if (!checkedContent_) {
       checkedContent_ = true;
-      const uint64_t recorded = player->data().header.contentHash, here = kv::ContentHash();
+      const uint64_t recorded = player->data().header.contentHash, here = kv::ContentHash(w.scenes().contentRoot());
       if (recorded != here) {
         char text[96];
         std::snprintf(text, sizeof text, "(content %016llx; this game has %016llx)",
@@ -154,10 +155,12 @@ void RiderSteps::InputStep(kv::World& w) {
   RiderControls::current.steer = Quantise(step.steer);
   RiderControls::current.lean = Quantise(step.lean);
   RiderControls::current.brake = std::max(0.0f, Quantise(step.brake));
-  if (kv::ReplayRecorder* recorder = w.service<kv::ReplayRecorder>()) {
+  kv::ReplayRecorder* recorder = w.service<kv::ReplayRecorder>();
+  const bool taping = tape_ && tape_->taping();
+  if (recorder || taping) {
     last_ = Encode(Merge(RiderControls::current, RiderInput{}), !fixed);
-    recorder->Record(last_);
-    recorded_ = true;
+    if (recorder) recorder->Record(last_), recorded_ = true;
+    if (taping) tape_->Record(last_), taped_ = true;
   }
 }
 
@@ -172,11 +175,14 @@ void RiderSteps::AfterUpdate(kv::World& w) {
   RiderControls::pending.ClearPresses();
   replayed_ = RiderInput{};
   presses.steer = presses.lean = presses.brake = 0;
-  if (kv::ReplayRecorder* recorder = w.service<kv::ReplayRecorder>(); recorder && recorded_) {
+  kv::ReplayRecorder* recorder = recorded_ ? w.service<kv::ReplayRecorder>() : nullptr;
+  const bool taping = taped_ && tape_->taping();
+  if (recorder || taping) {
     // The frame's presses go with its last step.
     const Record mine = Encode(presses, false);
     last_[3] |= mine[3];
-    recorder->AmendLast(last_);
+    if (recorder) recorder->AmendLast(last_);
+    if (taping) tape_->AmendLast(last_);
   }
   RiderControls::current = Merge(RiderControls::current, presses);
   Act(w, presses);

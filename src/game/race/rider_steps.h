@@ -21,12 +21,16 @@ class World;
 
 namespace kelvane {
 
+class RaceTape;
+
 class RiderSteps : public kv::Subsystem {
  public:
   void InputStep(kv::World& w) override;
   void AfterUpdate(kv::World& w) override;
   void SceneLoaded(kv::World& w) override;
   void Reset() { *this = RiderSteps(); }  // for a new world
+  // The race's own recording, handed every step as a --record file is.
+  void SetTape(RaceTape* tape) { tape_ = tape; }
 
   // A step as a replay keeps it: steer, lean less steer, brake (each in
   // 1/kAxisSteps), then flags (look back, a standing-still step, the presses).
@@ -45,9 +49,11 @@ class RiderSteps : public kv::Subsystem {
 
   Record last_{};                 // the last step recorded
   bool recorded_ = false;         // a step has been recorded
+  bool taped_ = false;            // a step has been handed to the race's tape
   bool checkedContent_ = false;   // a replay's content hash has been compared
   RiderInput replayed_;           // a replay's look back and presses of the steps given this frame
   bool lookBack_ = false;         // the rear view as last handed on
+  RaceTape* tape_ = nullptr;
 };
 
 }  // namespace kelvane

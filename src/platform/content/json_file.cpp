@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/runtime/replay.h"
 
 namespace kv {
 namespace {
@@ -50,7 +49,6 @@ bool ReadContentFile(const std::string& path, std::string& text, std::string& er
     error = path + ": cannot be read (read error)";
     return false;
   }
-  NoteContentFile(text);  // a replay knows the content it was recorded on
   return true;
 }
 

@@ -43,6 +43,7 @@ class GameObject {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool on);
   bool isDestroyed() const { return destroyed_; }
+  bool survivesLoads() const { return survivesLoads_; }  // marked to outlive its scene (on the root)
 
   template <class T>
   T* AddComponent() {

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <set>
+#include <sstream>
 #include <system_error>
 
 #include "platform/core/game_object.h"
@@ -20,7 +22,9 @@ namespace kv {
 namespace {
 
 constexpr std::string_view kMagic = "KVREPLAY";
-constexpr char kHead[] = "HEAD", kSteps[] = "STEP", kFrames[] = "FRAM", kEnd[] = "END ";
+constexpr char kHead[] = "HEAD", kSteps[] = "STEP", kFrames[] = "FRAM", kClock[] = "CLCK", kRandom[] = "RAND",
+               kEnd[] = "END ";
+constexpr size_t kMaxRandomText = 16 << 10;  // a Mersenne twister's state as text is about 7 kB
 
 uint64_t Fnv(std::string_view bytes, uint64_t h = 1469598103934665603ull) {
   for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
@@ -173,7 +177,62 @@ bool DecodeSteps(std::string_view payload, uint32_t& fields, std::vector<int32_t
   return r.in.empty();
 }
 
+// The clock: its doubles bit for bit, then its counters.
+std::string EncodeClock(const Time& t) {
+  std::string out;
+  for (double d : {t.timeScale, t.deltaTime, t.unscaledDeltaTime, t.time, t.unscaledTime, t.realtimeSinceStartup,
+                   t.fixedDeltaTime, t.fixedTime, t.maximumDeltaTime})
+    PutU64(out, std::bit_cast<uint64_t>(d));
+  for (int64_t n : {t.fixedStepCount, t.inputStepCount, t.frameCount}) PutU64(out, static_cast<uint64_t>(n));
+  return out;
+}
+
+bool DecodeClock(std::string_view payload, Time& t) {
+  Reader r{payload};
+  double* doubles[] = {&t.timeScale,    &t.deltaTime,          &t.unscaledDeltaTime, &t.time,           &t.unscaledTime,
+                       &t.realtimeSinceStartup, &t.fixedDeltaTime, &t.fixedTime,     &t.maximumDeltaTime};
+  for (double* d : doubles) {
+    *d = std::bit_cast<double>(r.U64());
+    if (!std::isfinite(*d) || *d < 0) return false;
+  }
+  for (int64_t* n : {&t.fixedStepCount, &t.inputStepCount, &t.frameCount}) {
+    *n = static_cast<int64_t>(r.U64());
+    if (*n < 0) return false;
+  }
+  t.inFixedStep = false;
+  return r.ok && r.in.empty() && t.fixedDeltaTime > 0 && t.maximumDeltaTime > 0;
+}
+
+bool DecodeRandom(std::string_view text) {
+  if (text.empty() || text.size() > kMaxRandomText) return false;
+  std::istringstream in{std::string(text)};
+  std::mt19937 g;
+  in >> g;
+  return !in.fail();
+}
+
 }  // namespace
+
+void KeepReplayStart(ReplayData& data, const World& world, const std::mt19937& random) {
+  data.clock = world.time();
+  std::ostringstream out;
+  out << random;
+  data.random = out.str();
+}
+
+void ApplyReplayStart(const ReplayData& data, World& world) {
+  if (data.clock) world.time() = *data.clock;
+  if (!data.random.empty()) {
+    std::istringstream in(data.random);
+    in >> world.random();
+  }
+}
+
+double QuantiseFrameTime(double dt) {
+  if (!(dt > 0)) return 1 / kFrameTimeUnits;
+  return static_cast<double>(std::clamp(std::llround(std::min(dt, 1e6) * kFrameTimeUnits), 1LL, 100LL * 1000)) /
+         kFrameTimeUnits;
+}
 
 std::string EncodeReplay(const ReplayData& d) {
   std::string out(kMagic);
@@ -188,6 +247,8 @@ std::string EncodeReplay(const ReplayData& d) {
   PutSection(out, kHead, head);
   PutSection(out, kSteps, EncodeSteps(d.fields, d.steps));
   if (!d.frames.empty()) PutSection(out, kFrames, EncodeSteps(1, d.frames));
+  if (d.clock) PutSection(out, kClock, EncodeClock(*d.clock));
+  if (!d.random.empty()) PutSection(out, kRandom, d.random);
   for (const auto& [tag, payload] : d.extra) PutSection(out, tag, payload);
   const uint64_t sum = Fnv(out);
   std::string end;
@@ -273,6 +334,19 @@ bool DecodeReplay(std::string_view bytes, const std::string& file, ReplayData& o
         error = name + " has damaged frame times";
         return false;
       }
+    } else if (tag == kClock) {
+      Time clock;
+      if (!DecodeClock(payload, clock)) {
+        error = name + " has a damaged clock";
+        return false;
+      }
+      out.clock = clock;
+    } else if (tag == kRandom) {
+      if (!DecodeRandom(payload)) {
+        error = name + " has a damaged random state";
+        return false;
+      }
+      out.random = std::string(payload);
     } else {
       out.extra[std::string(tag)] = std::string(payload);
     }
@@ -305,36 +379,65 @@ int ReadReplayFile(const std::string& path, ReplayData& out, std::string& error)
   return DecodeReplay(bytes, path, out, error) ? 0 : 3;
 }
 
-namespace {
-std::mutex gContentMutex;
-std::multiset<uint64_t>& ContentFiles() {
-  static std::multiset<uint64_t> files;
-  return files;
-}
-}  // namespace
-
-void NoteContentFile(std::string_view bytes) {
-  const uint64_t h = Fnv(bytes);
-  std::lock_guard lock(gContentMutex);
-  // Each file once: a scene loaded twice is the same content.
-  if (ContentFiles().count(h) == 0) ContentFiles().insert(h);
-}
-
-uint64_t ContentHash() {
-  std::lock_guard lock(gContentMutex);
-  uint64_t h = 1469598103934665603ull;
-  for (uint64_t f : ContentFiles()) {
-    std::string_view b(reinterpret_cast<const char*>(&f), sizeof f);
-    h = Fnv(b, h);
+bool WriteReplayFile(const std::string& path, const ReplayData& data) {
+  const std::string temp = path + ".tmp-" + std::to_string(static_cast<long>(getpid()));
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    Log("replay: cannot write " + path + ": " + std::strerror(errno));
+    return false;
   }
+  const std::string bytes = EncodeReplay(data);
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  int err = ok ? 0 : errno;
+  if (std::fflush(f) != 0 && ok) ok = false, err = errno;
+  // On the disk before the rename, so the new name never points at a hole.
+  if (ok && fsync(fileno(f)) != 0 && errno != EINVAL) ok = false, err = errno;
+  if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+  std::error_code ec;
+  if (ok) {
+    std::filesystem::rename(temp, path, ec);
+    if (!ec) return true;
+    Log("replay: cannot write " + path + ": " + ec.message());
+  } else {
+    Log("replay: cannot write " + path + ": " + std::strerror(err ? err : EIO));
+  }
+  std::filesystem::remove(temp, ec);
+  return false;
+}
+
+uint64_t ContentHash(const std::string& contentRoot) {
+  static std::mutex mutex;
+  static std::map<std::string, uint64_t> known;
+  std::lock_guard lock(mutex);
+  if (const auto it = known.find(contentRoot); it != known.end()) return it->second;
+  namespace fs = std::filesystem;
+  std::vector<std::pair<std::string, fs::path>> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(contentRoot, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) files.emplace_back(it->path().lexically_relative(contentRoot).generic_string(), it->path());
+  std::sort(files.begin(), files.end());
+  uint64_t h = Fnv("kelvane content");
+  std::string bytes;
+  for (const auto& [name, path] : files) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    bytes.clear();
+    if (f) {
+      char chunk[1 << 16];
+      size_t got = 0;
+      while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
+      std::fclose(f);
+    }
+    std::string head;
+    PutString(head, name);
+    PutU64(head, bytes.size());
+    h = Fnv(bytes, Fnv(head, h));
+  }
+  known[contentRoot] = h;
   return h;
 }
 
 void ReplayRecorder::Record(std::span<const int32_t> fields) {
-  if (data_.fields == 0) {
-    data_.fields = static_cast<uint32_t>(std::min(fields.size(), kMaxReplayFields));
-    data_.header.contentHash = ContentHash();
-  }
+  if (data_.fields == 0) data_.fields = static_cast<uint32_t>(std::min(fields.size(), kMaxReplayFields));
   for (size_t i = 0; i < data_.fields; ++i) data_.steps.push_back(i < fields.size() ? fields[i] : 0);
 }
 
@@ -350,30 +453,7 @@ double ReplayRecorder::RecordFrame(double dt) {
   return units / kFrameTimeUnits;
 }
 
-bool ReplayRecorder::Save(const std::string& path) const {
-  const std::string temp = path + ".tmp-" + std::to_string(static_cast<long>(getpid()));
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    Log("replay: cannot write " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  const std::string bytes = EncodeReplay(data_);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  int err = ok ? 0 : errno;
-  if (std::fflush(f) != 0 && ok) ok = false, err = errno;
-  if (ok && fsync(fileno(f)) != 0 && errno != EINVAL) ok = false, err = errno;
-  if (std::fclose(f) != 0 && ok) ok = false, err = errno;
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(temp, path, ec);
-    if (!ec) return true;
-    Log("replay: cannot write " + path + ": " + ec.message());
-  } else {
-    Log("replay: cannot write " + path + ": " + std::strerror(err ? err : EIO));
-  }
-  std::filesystem::remove(temp, ec);
-  return false;
-}
+bool ReplayRecorder::Save(const std::string& path) const { return WriteReplayFile(path, data_); }
 
 bool ReplayPlayer::Next(std::span<int32_t> fields) {
   ++asked_;
@@ -389,7 +469,24 @@ double ReplayPlayer::NextFrame(double otherwise) {
   return data_.frames[nextFrame_++] / kFrameTimeUnits;
 }
 
+namespace {
+HashExclusions& Exclusions() {
+  static HashExclusions exclusions;
+  return exclusions;
+}
+}  // namespace
+
+void SetTransformsHashExclusions(HashExclusions exclusions) { Exclusions() = std::move(exclusions); }
+
 uint64_t TransformsHash(const World& world) {
+  std::vector<const GameObject*> left;
+  if (Exclusions()) left = Exclusions()(world);
+  auto leftOut = [&left](const GameObject* o) {
+    for (const Transform* t = &o->transform(); t; t = t->parent())
+      if (std::find(left.begin(), left.end(), &t->gameObject()) != left.end()) return true;
+    return false;
+  };
+  const int scene = const_cast<World&>(world).scenes().active().id;  // read only
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -400,6 +497,9 @@ uint64_t TransformsHash(const World& world) {
     const GameObject* o = &c->gameObject();
     if (!seen.empty() && seen.back() == o) continue;
     seen.push_back(o);
+    const Transform* root = &o->transform();
+    while (root->parent()) root = root->parent();
+    if (o->sceneId() != scene || root->gameObject().survivesLoads() || (!left.empty() && leftOut(o))) continue;
     const Vec3 p = o->transform().position();
     const Quat q = o->transform().rotation();
     mix(&p, sizeof p);

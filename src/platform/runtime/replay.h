@@ -5,22 +5,31 @@
 // hour of steps stays a few hundred kilobytes. The file is a list of tagged
 // sections, so a later game can add its own (docs/replay_format.md).
 //
+// A run that did not start with the process (a race begun after the menus,
+// say) also keeps the world's clock and random generator as they stood when
+// it began, and a replay puts them back before its first scene loads.
+//
 // The engine does not know what a record means: the game gives it the
 // fields of each step and takes them back in the same order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/subsystem.h"
+#include "platform/core/time.h"
 
 namespace kv {
 
+class GameObject;
 class World;
 
 inline constexpr uint32_t kReplayFormat = 2;                 // the format this game writes and reads
@@ -36,7 +45,7 @@ struct ReplayHeader {
   std::string scene;         // the scene the run started in
   uint32_t seed = 0;         // the run's random seed
   std::string gameVersion;   // the game that recorded it
-  uint64_t contentHash = 0;  // ContentHash() when the first step was recorded
+  uint64_t contentHash = 0;  // ContentHash() of the content the run was made on
   uint32_t width = 0;        // pixels: the screen the run started on (the overlay is laid out on it)
   uint32_t height = 0;
 };
@@ -50,8 +59,22 @@ struct ReplayData {
   // The frame times of the run, in kFrameTimeUnits a second (section "FRAM", if it has one).
   std::vector<int32_t> frames;
   std::map<std::string, std::string> extra;  // tag -> payload of the other sections
+  // Where the run began, if not at the process's start (sections "CLCK" and "RAND").
+  std::optional<Time> clock;  // the world's clock
+  std::string random;         // the random generator's state, in its standard text form
   size_t stepCount() const { return fields ? steps.size() / fields : 0; }
 };
+
+// Keeps `world`'s clock and the random generator state `random` (as it was
+// before the run's first scene was built) as the start of `data`.
+void KeepReplayStart(ReplayData& data, const World& world, const std::mt19937& random);
+// Puts a replay's clock and random generator (those it has) back into
+// `world`, before its first scene loads.
+void ApplyReplayStart(const ReplayData& data, World& world);
+
+// A frame time as every run takes it: whole kFrameTimeUnits, so that a run
+// the game keeps for a replay can be ridden again with the same frames.
+double QuantiseFrameTime(double dt);
 
 // The bytes of a replay file, and back. DecodeReplay is false with a
 // one-line `error` naming `file` for anything but a whole, undamaged file of
@@ -62,18 +85,24 @@ bool DecodeReplay(std::string_view bytes, const std::string& file, ReplayData& o
 // Reads and decodes a replay file: 0 on success, else 2 (it cannot be read)
 // or 3 (it is no usable replay), with `error` set.
 int ReadReplayFile(const std::string& path, ReplayData& out, std::string& error);
+// Writes `data` to a temporary file beside `path`, on the disk, then renames
+// it over `path`: a failed or interrupted write never leaves half a file and
+// keeps the old one. False (logged, with the reason) when it cannot be written.
+bool WriteReplayFile(const std::string& path, const ReplayData& data);
 
-// Hash of every content file read so far (ReadContentFile), whatever the
-// order they were read in: two runs that loaded the same files agree.
-uint64_t ContentHash();
-void NoteContentFile(std::string_view bytes);  // called by ReadContentFile
+// Hash of every file under the content folder `contentRoot` (its path in
+// the folder and its bytes, in path order): two runs on the same content
+// agree, whatever each of them read. Worked out once per folder a process.
+uint64_t ContentHash(const std::string& contentRoot);
 
 // Keeps the records of a run's input steps. The game hands it each step's
 // fields; Save writes the file whole or not at all.
 class ReplayRecorder : public Subsystem {
  public:
   explicit ReplayRecorder(ReplayHeader header) { data_.header = std::move(header); }
-  // A new input step. The first fixes the field count (and takes the content hash).
+  // A recording that begins where `start` says (its header, clock and random state).
+  explicit ReplayRecorder(ReplayData start) : data_(std::move(start)) {}
+  // A new input step. The first fixes the field count.
   void Record(std::span<const int32_t> fields);
   // Changes the record of the last step (presses that came later in its frame).
   void AmendLast(std::span<const int32_t> fields);
@@ -109,7 +138,18 @@ class ReplayPlayer : public Subsystem {
   size_t nextFrame_ = 0;
 };
 
-// FNV-1a over every live object's world position and rotation, in creation order.
+// FNV-1a over the world position and rotation of every live object of the
+// active scene (those it was built with and those made while it ran), in
+// creation order, leaving out those that outlive their scene and those the
+// exclusions name (and what is below them). What other scenes brought in
+// (menus, an overlay, the services that stay) is no part of it, so a race
+// replayed from its level's start agrees with the race that reached the
+// level through the menus.
 uint64_t TransformsHash(const World& world);
+// The objects a game moves from outside a run's inputs and seed (a ghost
+// riding a kept file, say): a replay need not reproduce them, so the hash
+// leaves them out. Set once, when the game is assembled.
+using HashExclusions = std::function<std::vector<const GameObject*>(const World&)>;
+void SetTransformsHashExclusions(HashExclusions exclusions);
 
 }  // namespace kv

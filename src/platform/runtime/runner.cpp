@@ -135,6 +135,7 @@ bool Runner::StartServices() {
     header.scene = options_.startScene;
     header.seed = seed_;
     header.gameVersion = KELVANE_VERSION;
+    header.contentHash = ContentHash(options_.contentRoot);
     header.width = static_cast<uint32_t>(options_.width);
     header.height = static_cast<uint32_t>(options_.height);
     recorder_ = std::make_unique<ReplayRecorder>(header);
@@ -258,6 +259,8 @@ int Runner::Run() {
       last = now;
     }
     // A recording keeps every frame's length, and its replay takes them again.
+    // Every run takes its frames in whole units: the game keeps races for replays.
+    dt = QuantiseFrameTime(dt);
     if (replayPlayer_) dt = replayPlayer_->NextFrame(dt);
     if (recorder_) dt = recorder_->RecordFrame(dt);
     world_->Frame(dt);
