@@ -5,8 +5,7 @@
 # core on a quiet machine; each entry is a binary's folder, a regular
 # expression matched against the whole test name, and the cost.
 set(kv_test_costs
-  app "^Road/Campaign\\..*/stretch_5_of_6( |$)" 9
-  app "^Road/Campaign\\." 5
+  app "^Road/Campaign\\." 3
   app "^Replay\\.ARecordingMadeWhileRenderingReplaysHeadless$" 6
   levels "^KeyRaces\\.LevelOneIsFinishedWithAtMostTwoCrashesOverTenSeeds$" 5
   app "^Replay\\.ARaceWithCrashesAndWaitsAtTheAlertReplaysTheSame$" 4

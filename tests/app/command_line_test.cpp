@@ -171,7 +171,7 @@ void SaveWonLevels(const std::string& data, int last) {
 // the levels before it (the first from a fresh one): each stretch goes on
 // from that progress, races every level of its stretch from the menu and
 // stops after the stretch's last level, so every level is raced once.
-constexpr int kStretches = 6;
+constexpr int kStretches = 10;
 
 class Campaign : public ::testing::TestWithParam<int> {};
 
