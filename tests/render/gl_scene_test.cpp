@@ -298,8 +298,10 @@ TEST_F(GlScene, ALongGroundDrawsOnlyTheSectionsInViewAndLeavesNoHoles) {
   const int farRow = PixelOf(cam, S(), {0, 0, 400}).y;
   for (int y = farRow + 2; y < kHeight; ++y)
     for (int x = kWidth / 4; x < kWidth * 3 / 4; x += 8) ASSERT_TRUE(Near(img.At(x, y), kRed)) << x << ", " << y;
-  // What lies behind the camera is not sent.
+  // What lies behind the camera is not sent; past the near field, neighbouring
+  // sections go as one range (about one per row of squares across the view).
   EXPECT_LT(R().Stats().triangles, static_cast<int64_t>(ground.TriangleCount()) * 3 / 4);
+  EXPECT_LE(R().Stats().drawCalls, 22);
   R().DestroyMesh(mesh);
 }
 

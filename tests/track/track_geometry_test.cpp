@@ -221,6 +221,41 @@ TEST(TrackGeometry, TheSameSeedGivesTheSameScenery) {
   EXPECT_LT(same, a.scenery.size() / 4) << "another seed grows other scenery";
 }
 
+// Every theme's props: each level of detail holds the same pieces, standing
+// where the nearer level's do, in fewer triangles, never reaching past the
+// nearer level's bounds, taking over farther out than the one before.
+TEST(TrackGeometry, LevelsOfDetailKeepThePiecesInFewerTriangles) {
+  for (const char* name : {"meadow_loop", "cliff_road", "canyon_run", "alpine_pass"}) {
+    const TrackLayout& l = LayoutOf(name);
+    ASSERT_TRUE(l.route) << l.error;
+    int chains = 0;
+    for (const kelvane::TrackMesh& m : l.meshes) {
+      if (m.lods.empty()) continue;
+      ++chains;
+      const kv::render::MeshData* nearer = &m.data;
+      float from = 0;
+      for (size_t k = 0; k < m.lods.size(); ++k) {
+        const kv::render::MeshData& level = m.lods[k].mesh;
+        const std::string what = std::string(name) + " " + m.name + " level " + std::to_string(k + 1);
+        EXPECT_TRUE(level.Valid()) << what;
+        EXPECT_GT(m.lods[k].from, from) << what;
+        EXPECT_LT(level.TriangleCount(), nearer->TriangleCount()) << what;
+        ASSERT_EQ(level.pieces.size(), m.data.pieces.size()) << what;
+        for (size_t p = 0; p < level.pieces.size(); ++p)
+          ASSERT_EQ(level.pieces[p].anchor, m.data.pieces[p].anchor) << what << " piece " << p;
+        const kv::render::Aabb a = nearer->Bounds(), b = level.Bounds();
+        for (int c = 0; c < 3; ++c) {
+          EXPECT_GE(b.min[c], a.min[c] - 1.0f) << what;
+          EXPECT_LE(b.max[c], a.max[c] + 1.0f) << what;
+        }
+        nearer = &level;
+        from = m.lods[k].from;
+      }
+    }
+    EXPECT_GT(chains, 3) << name;
+  }
+}
+
 TEST(TrackGeometry, ManyPropsMergeIntoFewMeshes) {
   const TrackLayout& l = LayoutOf("meadow_loop");
   ASSERT_TRUE(l.route) << l.error;

@@ -29,12 +29,12 @@ Graphics::~Graphics() = default;
 render::MeshId Graphics::Mesh(std::string_view name) {
   if (auto it = meshes_.find(name); it != meshes_.end()) return it->second;
   namespace prim = render::primitives;
-  render::MeshData d;
+  render::MeshData d, far;  // far: the round ones cut coarser, for the distance
   if (name == "box") d = prim::Box({1, 1, 1});
-  else if (name == "sphere") d = prim::Sphere(0.5f, 14, 10);
-  else if (name == "cylinder") d = prim::Cylinder(0.5f, 1.0f, 14);
-  else if (name == "capsule") d = prim::Capsule(0.5f, 2.0f, 12, 4);
-  else if (name == "cone") d = prim::Cone(0.5f, 1.0f, 12);
+  else if (name == "sphere") d = prim::Sphere(0.5f, 14, 10), far = prim::Sphere(0.5f, 8, 5);
+  else if (name == "cylinder") d = prim::Cylinder(0.5f, 1.0f, 14), far = prim::Cylinder(0.5f, 1.0f, 7);
+  else if (name == "capsule") d = prim::Capsule(0.5f, 2.0f, 12, 4), far = prim::Capsule(0.5f, 2.0f, 7, 2);
+  else if (name == "cone") d = prim::Cone(0.5f, 1.0f, 12), far = prim::Cone(0.5f, 1.0f, 7);
   else if (name == "plane") d = prim::Plane(10, 10, 1);
   else if (name == "quad") d = prim::Quad(1, 1);
   else {
@@ -42,7 +42,12 @@ render::MeshId Graphics::Mesh(std::string_view name) {
     meshes_.emplace(std::string(name), render::MeshId{});
     return {};
   }
-  return RegisterMesh(std::string(name), d);
+  const render::MeshId id = RegisterMesh(std::string(name), d);
+  // Parts of a figure (a rider's limbs, a wheel) are a few pixels across from
+  // this far on: the coarser cut shows no difference.
+  constexpr float kPrimitiveFarFrom = 25.0f;
+  if (id && !far.indices.empty()) renderer_->SetMeshLod(id, RegisterMesh(std::string(name) + "/far", far), kPrimitiveFarFrom);
+  return id;
 }
 
 render::MeshId Graphics::RegisterMesh(const std::string& name, const render::MeshData& data) {

@@ -231,13 +231,19 @@ void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlReso
         // The slot's seen sections, near to far, as one multi-draw.
         it.rangeFirst = static_cast<uint32_t>(rangeCounts_.size());
         bool first = true;
+        uint32_t rangeEnd = 0;
         for (uint32_t q = spanFirst; q < spanFirst + spanCount; ++q) {
           const VisibleSection& seen = v.visibleSections[q];
           const MeshSection& sec = (*d.sections)[seen.section];
           if (sec.slot != s) continue;
           if (first) it.distance = seen.distance, first = false;
-          rangeCounts_.push_back(static_cast<GLsizei>(sec.indexCount));
-          rangeOffsets_.push_back(mesh->IndexOffset(sec.indexStart));
+          if (rangeCounts_.size() > it.rangeFirst && sec.indexStart == rangeEnd) {
+            rangeCounts_.back() += static_cast<GLsizei>(sec.indexCount);  // runs on from the last range
+          } else {
+            rangeCounts_.push_back(static_cast<GLsizei>(sec.indexCount));
+            rangeOffsets_.push_back(mesh->IndexOffset(sec.indexStart));
+          }
+          rangeEnd = sec.indexStart + sec.indexCount;
         }
         it.rangeCount = static_cast<uint32_t>(rangeCounts_.size()) - it.rangeFirst;
         if (it.rangeCount == 0) continue;  // this slot has nothing in view

@@ -23,6 +23,9 @@ struct MeshSection {
 // Metres per side of a section, and the fewest triangles worth splitting.
 inline constexpr float kSectionSize = 64.0f;
 inline constexpr size_t kSectionMinTriangles = 256;
+// Metres from the camera within which a mesh's seen sections are drawn near
+// to far; beyond it in buffer order, neighbours as one range.
+inline constexpr float kSectionNearField = 2.0f * kSectionSize;
 
 // Reorders `mesh` section by section (within each slot, whose index run
 // stays whole) and returns the sections; a triangle goes to the square its

@@ -183,6 +183,12 @@ void CullCameras(FrameData& f, Size target) {
         if (v.visibleSections.size() == first) continue;  // every section is out of view
         std::sort(v.visibleSections.begin() + first, v.visibleSections.end(),
                   [](const VisibleSection& a, const VisibleSection& b) { return a.distance < b.distance; });
+        // Past the near field the depth test gains little from the order:
+        // there the sections go in buffer order, so neighbours join into one range.
+        const auto farBegin = std::partition_point(v.visibleSections.begin() + first, v.visibleSections.end(),
+                                                   [](const VisibleSection& s) { return s.distance < kSectionNearField; });
+        std::sort(farBegin, v.visibleSections.end(),
+                  [](const VisibleSection& a, const VisibleSection& b) { return a.section < b.section; });
       }
       v.visibleMeshes.push_back(i);
       v.sectionSpans.push_back({first, static_cast<uint32_t>(v.visibleSections.size()) - first});

@@ -20,6 +20,13 @@ struct CollisionMesh {
   void Quad(const kv::Vec3& a, const kv::Vec3& b, const kv::Vec3& c, const kv::Vec3& d);
 };
 
+// A mesh in less detail and the distance it takes over from, metres from
+// the camera (see Renderer::SetMeshLod).
+struct MeshLevel {
+  kv::render::MeshData mesh;
+  float from = 0;
+};
+
 // Appends flat-shaded geometry to a MeshData. Front faces wind clockwise
 // seen from the front: the outward normal of (a, b, c) is cross(b - a, c - a).
 class MeshBuilder {

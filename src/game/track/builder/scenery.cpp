@@ -26,75 +26,76 @@ float SmoothStep(float e0, float e1, float x) {
   return t * t * (3 - 2 * t);
 }
 
-// Metres from the camera where each kind's chunks go over to their far
-// meshes: trees and rocks where a face is a handful of pixels, the stands'
-// crowd and the fences' posts sooner (thin, and near the road).
-constexpr float kFarFrom[] = {110.0f, 90.0f, 70.0f, 70.0f};
+// Metres from the camera where each kind's chunks go over to their less
+// detailed levels: trees and rocks where a face is a handful of pixels, the
+// stands' crowd and the fences' posts sooner (thin, and near the road); trees,
+// bushes and rocks again where the whole prop is a few pixels high.
+constexpr int kLevels = 3;
+constexpr float kLevelFrom[][kLevels] = {{0, 110.0f, 230.0f}, {0, 90.0f, 190.0f}, {0, 70.0f, 0}, {0, 70.0f, 0}};
 
-// The merged meshes by kind and tile, each in two levels of detail. Pieces
-// stamped many times are queued and written once every chunk's size is
-// known (one allocation per chunk).
+// The merged meshes by kind and tile, each in up to three levels of detail.
+// Pieces stamped many times are queued and written once every chunk's size
+// is known (one allocation per chunk).
 class ChunkSet {
  public:
   ChunkSet(float tile, bool visuals) : tile_(tile), visuals_(visuals) {}
+  using Levels = std::array<const MeshData*, kLevels>;  // one prototype per level; null: none there
   struct Builders {
     MeshBuilder& near;
     MeshBuilder& far;
   };
-  // The builders of one piece standing at `anchor`, for both levels.
+  // The builders of one piece standing at `anchor`, for the first two
+  // levels (built by hand: stands and fences have no third).
   Builders Piece(ChunkKind kind, const Vec3& anchor) {
     Entry& e = EntryAt(kind, anchor);
-    e.mesh.pieces.push_back({static_cast<uint32_t>(e.mesh.indices.size()), anchor});
-    e.far.pieces.push_back({static_cast<uint32_t>(e.far.indices.size()), anchor});
-    return {e.builder, e.farBuilder};
+    for (int k = 0; k < 2; ++k) e.levels[k].pieces.push_back({static_cast<uint32_t>(e.levels[k].indices.size()), anchor});
+    return {e.builders[0], e.builders[1]};
   }
-  void Stamp(ChunkKind kind, const MeshData& piece, const MeshData& far, const kv::Mat4& m, const Color& tint) {
-    EntryAt(kind, Vec3(m[3])).stamps.push_back({&piece, &far, m, tint});
+  void Stamp(ChunkKind kind, const Levels& pieces, const kv::Mat4& m, const Color& tint) {
+    EntryAt(kind, Vec3(m[3])).stamps.push_back({pieces, m, tint});
   }
   void Move(std::vector<SceneryChunk>& out) {
     std::array<int, 4> counts{};
     for (auto& [key, entry] : meshes_) {
       if (!visuals_ && !entry->stamps.empty()) StandInForStamps(*entry);
-      size_t vertices = 0, indices = 0, farVertices = 0, farIndices = 0;
-      for (const Queued& q : entry->stamps) {
-        vertices += q.piece->positions.size(), indices += q.piece->indices.size();
-        farVertices += q.far->positions.size(), farIndices += q.far->indices.size();
+      for (int k = 0; k < kLevels; ++k) {
+        size_t vertices = 0, indices = 0;
+        for (const Queued& q : entry->stamps)
+          if (q.pieces[k]) vertices += q.pieces[k]->positions.size(), indices += q.pieces[k]->indices.size();
+        Reserve(entry->levels[k], vertices, indices);
       }
-      Reserve(entry->mesh, vertices, indices);
-      Reserve(entry->far, farVertices, farIndices);
       for (const Queued& q : entry->stamps) {
         const Vec3 anchor(q.m[3]);
-        entry->mesh.pieces.push_back({static_cast<uint32_t>(entry->mesh.indices.size()), anchor});
-        entry->builder.Add(*q.piece, q.m, q.tint);
-        entry->far.pieces.push_back({static_cast<uint32_t>(entry->far.indices.size()), anchor});
-        entry->farBuilder.Add(*q.far, q.m, q.tint);
+        for (int k = 0; k < kLevels; ++k) {
+          if (!q.pieces[k]) continue;
+          entry->levels[k].pieces.push_back({static_cast<uint32_t>(entry->levels[k].indices.size()), anchor});
+          entry->builders[k].Add(*q.pieces[k], q.m, q.tint);
+        }
       }
       const int kind = std::get<0>(key);
-      if (entry->mesh.indices.empty()) continue;
+      if (entry->levels[0].indices.empty()) continue;
       SceneryChunk chunk{std::string(kChunkNames[kind]) + "_" + std::to_string(counts[static_cast<size_t>(kind)]++),
-                         std::move(entry->mesh), {}, 0};
-      if (visuals_ && !entry->far.indices.empty()) {
-        chunk.far = std::move(entry->far);
-        chunk.farFrom = kFarFrom[kind];
-      } else {
-        chunk.mesh.pieces.clear();  // nothing to keep in step with
+                         std::move(entry->levels[0]), {}};
+      // A level is kept only when every piece has it (the levels' pieces stay in step).
+      for (int k = 1; k < kLevels && visuals_; ++k) {
+        MeshData& level = entry->levels[k];
+        if (level.indices.empty() || level.pieces.size() != chunk.mesh.pieces.size() || kLevelFrom[kind][k] <= 0) break;
+        chunk.lods.push_back({std::move(level), kLevelFrom[kind][k]});
       }
+      if (chunk.lods.empty()) chunk.mesh.pieces.clear();  // nothing to keep in step with
       out.push_back(std::move(chunk));
     }
   }
 
  private:
   struct Queued {
-    const MeshData* piece;
-    const MeshData* far;
+    Levels pieces;
     kv::Mat4 m;
     Color tint;
   };
   struct Entry {
-    MeshData mesh;
-    MeshBuilder builder{mesh};
-    MeshData far;
-    MeshBuilder farBuilder{far};
+    std::array<MeshData, kLevels> levels;
+    std::array<MeshBuilder, kLevels> builders{MeshBuilder(levels[0]), MeshBuilder(levels[1]), MeshBuilder(levels[2])};
     std::vector<Queued> stamps;
   };
   static void Reserve(MeshData& mesh, size_t vertices, size_t indices) {
@@ -107,14 +108,14 @@ class ChunkSet {
   void StandInForStamps(Entry& entry) {
     kv::render::Aabb box{Vec3(std::numeric_limits<float>::max()), Vec3(std::numeric_limits<float>::lowest())};
     for (const Queued& q : entry.stamps) {
-      auto it = pieceBounds_.find(q.piece);
-      if (it == pieceBounds_.end()) it = pieceBounds_.emplace(q.piece, q.piece->Bounds()).first;
+      auto it = pieceBounds_.find(q.pieces[0]);
+      if (it == pieceBounds_.end()) it = pieceBounds_.emplace(q.pieces[0], q.pieces[0]->Bounds()).first;
       const kv::render::Aabb b = it->second.Transformed(q.m);
       box.min = glm::min(box.min, b.min);
       box.max = glm::max(box.max, b.max);
     }
     entry.stamps.clear();
-    entry.mesh.Append(piece::StandIn(box));
+    entry.levels[0].Append(piece::StandIn(box));
   }
   Entry& EntryAt(ChunkKind kind, const Vec3& p) {
     const auto key = std::make_tuple(static_cast<int>(kind), static_cast<int>(std::floor(p.x / tile_)),
@@ -263,13 +264,16 @@ Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain&
   }
 
   // Trees and bushes on a jittered grid, clumped into woods, denser near the start.
-  std::vector<MeshData> trees, farTrees;
+  std::vector<MeshData> trees, farTrees, farthestTrees;
   for (int v = 0; v < 4; ++v) {
     trees.push_back(scenery_pieces::Tree(theme.trees, theme, v));
     farTrees.push_back(scenery_pieces::TreeFar(theme.trees, theme, v));
+    farthestTrees.push_back(scenery_pieces::TreeFarthest(theme.trees, theme, v));
   }
-  const MeshData bush = scenery_pieces::Bush(theme), farBush = scenery_pieces::BushFar(theme);
-  const MeshData rock = scenery_pieces::Rock(theme), farRock = scenery_pieces::RockFar(theme);
+  const MeshData bush = scenery_pieces::Bush(theme), farBush = scenery_pieces::BushFar(theme),
+                 farthestBush = scenery_pieces::BushFarthest(theme);
+  const MeshData rock = scenery_pieces::Rock(theme), farRock = scenery_pieces::RockFar(theme),
+                 farthestRock = scenery_pieces::RockFarthest(theme);
   auto scatter = [&](float cell, float chance, bool rocks) {
     const int cx = static_cast<int>((hi.x - lo.x) / cell), cz = static_cast<int>((hi.z - lo.z) / cell);
     for (int j = 0; j < cz; ++j)
@@ -292,13 +296,15 @@ Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain&
         const Vec3 at(x, ground - 0.15f, z);
         const Color tint = Shade(Color{}, 0.9f + 0.18f * pick);
         if (rocks) {
-          chunks.Stamp(kChunkRocks, rock, farRock,
+          chunks.Stamp(kChunkRocks, {&rock, &farRock, &farthestRock},
                        Pose(at, Vec3(0, yaw, 0), Vec3(scale, scale * (0.6f + 0.4f * pick), scale)), tint);
           place(SceneryKind::kRock, at, radius);
         } else {
           const size_t variant = static_cast<size_t>(pick * 97.0f) % trees.size();
-          chunks.Stamp(kChunkTrees, isBush ? bush : trees[variant], isBush ? farBush : farTrees[variant],
-                       Pose(at, Vec3(0, yaw, 0), Vec3(scale)), tint);
+          const ChunkSet::Levels levels = isBush ? ChunkSet::Levels{&bush, &farBush, &farthestBush}
+                                                 : ChunkSet::Levels{&trees[variant], &farTrees[variant],
+                                                                    &farthestTrees[variant]};
+          chunks.Stamp(kChunkTrees, levels, Pose(at, Vec3(0, yaw, 0), Vec3(scale)), tint);
           place(isBush ? SceneryKind::kBush : SceneryKind::kTree, at, radius);
         }
       }

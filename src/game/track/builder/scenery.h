@@ -26,12 +26,11 @@ struct SceneryItem {
 };
 
 // A merged mesh of one kind over one tile of ground, each prop one of its
-// pieces (see MeshData::pieces), and the same props in less detail.
+// pieces (see MeshData::pieces), and the same props in less and less detail.
 struct SceneryChunk {
   std::string name;            // object name, e.g. "Trees_3"
   kv::render::MeshData mesh;   // track space
-  kv::render::MeshData far;    // the same pieces in less detail; empty: none
-  float farFrom = 0;           // metres from the camera where `far` takes over
+  std::vector<MeshLevel> lods;  // the same pieces, each level farther out than the one before
 };
 
 struct Scenery {
@@ -66,6 +65,10 @@ kv::render::MeshData Rock(const TrackTheme& theme);
 kv::render::MeshData TreeFar(TreeStyle style, const TrackTheme& theme, int variant);
 kv::render::MeshData BushFar(const TrackTheme& theme);
 kv::render::MeshData RockFar(const TrackTheme& theme);
+// The same again as a handful of faces, for props a few pixels high.
+kv::render::MeshData TreeFarthest(TreeStyle style, const TrackTheme& theme, int variant);
+kv::render::MeshData BushFarthest(const TrackTheme& theme);
+kv::render::MeshData RockFarthest(const TrackTheme& theme);
 }  // namespace scenery_pieces
 
 }  // namespace kelvane

@@ -146,6 +146,77 @@ MeshData PalmFar(const TrackTheme& t) {
   return out;
 }
 
+// The shapes again as a handful of faces, for props a few pixels high: a
+// three-sided trunk, crowns of four sides, a pine as two cones, a palm's
+// fronds as a drooping crown of six, both sides.
+MeshData RoundTreeFarthest(const TrackTheme& t, int variant) {
+  if (variant % 3 == 2) {
+    return piece::Merge({
+        {piece::Open(piece::Cylinder(0.22f, 2.6f, 3, t.trunk)), Pose({0, 1.3f, 0})},
+        {piece::Sphere(1.3f, 4, 3, t.foliage), Pose({0, 3.6f, 0}, Vec3(0), {1, 1.5f, 1})},
+    });
+  }
+  return piece::Merge({
+      {piece::Open(piece::Cylinder(0.28f, 2.2f, 3, t.trunk)), Pose({0, 1.1f, 0})},
+      {piece::Sphere(1.9f, 4, 3, variant % 2 ? t.foliage : t.foliageAlt), Pose({0, 3.4f, 0})},
+      {piece::Sphere(1.2f, 4, 2, variant % 2 ? t.foliageAlt : t.foliage), Pose({0.9f, 4.3f, 0.3f})},
+  });
+}
+
+MeshData PineFarthest(const TrackTheme& t, bool snowy) {
+  const kv::Color tip = snowy ? pal::kSnow : t.foliageAlt;
+  return piece::Merge({
+      {piece::Open(piece::Cylinder(0.22f, 1.4f, 3, t.trunk)), Pose({0, 0.7f, 0})},
+      {piece::Open(piece::Cone(1.9f, 4.2f, 5, t.foliage)), Pose({0, 3.2f, 0})},
+      {piece::Open(piece::Cone(0.95f, 1.9f, 4, tip)), Pose({0, 4.9f, 0})},
+  });
+}
+
+MeshData CactusFarthest(const TrackTheme& t, int variant) {
+  const float h = variant % 2 ? 3.6f : 2.8f;
+  const kv::Color c = t.foliage;
+  return piece::Merge({
+      {piece::Open(piece::Cylinder(0.36f, h + 0.2f, 4, c)), Pose({0, 0.5f * h + 0.1f, 0})},
+      {piece::Open(piece::Cylinder(0.24f, 1.45f, 3, c)), Pose({0.9f, 2.0f, 0})},
+      {piece::Open(piece::Cylinder(0.22f, 1.1f, 3, c)), Pose({-0.75f, 2.3f, 0})},
+  });
+}
+
+MeshData PalmFarthest(const TrackTheme& t) {
+  MeshData out;
+  MeshBuilder b(out);
+  const Vec3 crown(0.9f, 6.0f, 0);
+  const float tilt = -glm::degrees(std::atan2(crown.x, crown.y));
+  b.Add(piece::Open(piece::Cylinder(0.24f, 1.0f, 3, t.trunk)),
+        Pose(crown * 0.5f, Vec3(0, 0, tilt), {1, glm::length(crown), 1}));
+  // Each frond a triangle from the crown down and out, seen from above and below.
+  const Vec3 top = crown + Vec3(0, -0.25f, 0);
+  for (int i = 0; i < 6; ++i) {
+    const float a0 = glm::radians(60.0f * static_cast<float>(i) - 22.0f), a1 = a0 + glm::radians(44.0f);
+    const Vec3 p0 = crown + Vec3(2.4f * std::sin(a0), -1.35f, 2.4f * std::cos(a0));
+    const Vec3 p1 = crown + Vec3(2.4f * std::sin(a1), -1.35f, 2.4f * std::cos(a1));
+    const kv::Color c = i % 2 ? t.foliage : t.foliageAlt;
+    b.Tri(top, p0, p1, c);
+    b.Tri(top, p1, p0, c);
+  }
+  return out;
+}
+
+}  // namespace
+
+MeshData TreeFarthest(TreeStyle style, const TrackTheme& theme, int variant) {
+  switch (style) {
+    case TreeStyle::kRound: return variant == 3 ? PineFarthest(theme, false) : RoundTreeFarthest(theme, variant);
+    case TreeStyle::kPine: return PineFarthest(theme, false);
+    case TreeStyle::kSnowPine: return PineFarthest(theme, variant % 2 == 0);
+    case TreeStyle::kCactus: return CactusFarthest(theme, variant);
+    case TreeStyle::kPalm: return variant == 3 ? RoundTreeFarthest(theme, 0) : PalmFarthest(theme);
+  }
+  return RoundTreeFarthest(theme, variant);
+}
+
+namespace {
+
 // A bush of two spheres and a rock knocked out of one; near and far
 // differ only in how finely the spheres are cut.
 MeshData BushOf(const TrackTheme& theme, int bigSlices, int bigStacks, int smallSlices, int smallStacks) {
@@ -184,6 +255,15 @@ MeshData TreeFar(TreeStyle style, const TrackTheme& theme, int variant) {
 MeshData BushFar(const TrackTheme& theme) { return BushOf(theme, 5, 3, 4, 2); }
 
 MeshData RockFar(const TrackTheme& theme) { return RockOf(theme, 4, 3); }
+
+MeshData BushFarthest(const TrackTheme& theme) {
+  return piece::Merge({
+      {piece::Sphere(0.9f, 4, 2, theme.foliageAlt), Pose({0, 0.45f, 0}, Vec3(0), {1.2f, 0.8f, 1.0f})},
+      {piece::Sphere(0.6f, 3, 2, theme.foliage), Pose({0.6f, 0.35f, 0.2f})},
+  });
+}
+
+MeshData RockFarthest(const TrackTheme& theme) { return RockOf(theme, 4, 2); }
 
 MeshData Tree(TreeStyle style, const TrackTheme& theme, int variant) {
   switch (style) {

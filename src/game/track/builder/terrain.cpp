@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "platform/render/mesh_sections.h"
 
 namespace kelvane {
 namespace {
@@ -23,7 +26,7 @@ float CellHash(int i, int j, uint32_t seed) {
 }  // namespace
 
 Terrain::Terrain(const Route& route, const kelvane::TrackData& data, const TrackTheme& theme, const TerrainStyle& st)
-    : theme_(theme), cell_(st.cell) {
+    : theme_(theme), cell_(st.cell), farFrom_(st.farFrom), fineNearRoad_(st.fineNearRoad), maxFlatten_(st.maxFlatten) {
   const auto& s = route.samples();
   float maxX = -1e30f, maxZ = -1e30f, minY = 1e30f, sumY = 0;
   minX_ = minZ_ = 1e30f;
@@ -115,35 +118,118 @@ float Terrain::RoadDistance(float x, float z) const {
   return road_[static_cast<size_t>(j * nx_ + i)];
 }
 
+kv::Vec3 Terrain::Point(int i, int j) const {
+  return kv::Vec3(minX_ + cell_ * static_cast<float>(i), At(i, j), minZ_ + cell_ * static_cast<float>(j));
+}
+
+kv::Color Terrain::Colour(const kv::Vec3& a, const kv::Vec3& c, const kv::Vec3& e, int i, int j, int half) const {
+  const kv::Vec3 mid = (a + c + e) / 3.0f;
+  kv::Color base = theme_.ground;
+  if (mid.y <= water_ + 0.05f && std::max({a.y, c.y, e.y}) <= water_ + 0.05f) return theme_.low;
+  const float patch = kv::math::PerlinNoise(mid.x * 0.025f + noiseZ_, mid.z * 0.025f - noiseX_);
+  if (patch > 0.6f) base = theme_.groundAlt;
+  const float slope = glm::normalize(glm::cross(c - a, e - a)).y;
+  const float jitter = 0.95f + 0.08f * CellHash(i * 2 + half, j, 7u);
+  return Shade(base, jitter * (0.9f + 0.1f * std::abs(slope)));
+}
+
+void Terrain::AddCell(MeshBuilder& b, int i, int j) const {
+  const kv::Vec3 p00 = Point(i, j), p01 = Point(i, j + 1), p11 = Point(i + 1, j + 1), p10 = Point(i + 1, j);
+  if ((i + j) % 2 == 0) {
+    b.Tri(p00, p01, p11, Colour(p00, p01, p11, i, j, 0));
+    b.Tri(p00, p11, p10, Colour(p00, p11, p10, i, j, 1));
+  } else {
+    b.Tri(p00, p01, p10, Colour(p00, p01, p10, i, j, 0));
+    b.Tri(p01, p11, p10, Colour(p01, p11, p10, i, j, 1));
+  }
+}
+
+bool Terrain::KeptFine(int bi, int bj) const {
+  const int i0 = BlockStart(bi), i1 = BlockEnd(bi, nx_), j0 = BlockStart(bj), j1 = BlockEnd(bj, nz_);
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i)
+      if (road_[static_cast<size_t>(j * nx_ + i)] < fineNearRoad_) return true;
+  if (i1 - i0 < 2 || j1 - j0 < 2) return false;
+  // Ground that bends within the block (a ridge, the foot of a slope) keeps
+  // its cells: two triangles over the corners would flatten it.
+  const int im = i0 + 1, jm = j0 + 1;
+  const float diagonal = (bi + bj) % 2 == 0 ? 0.5f * (At(i0, j0) + At(i1, j1)) : 0.5f * (At(i0, j1) + At(i1, j0));
+  const float error = std::max({std::abs(At(im, j0) - 0.5f * (At(i0, j0) + At(i1, j0))),
+                                std::abs(At(im, j1) - 0.5f * (At(i0, j1) + At(i1, j1))),
+                                std::abs(At(i0, jm) - 0.5f * (At(i0, j0) + At(i0, j1))),
+                                std::abs(At(i1, jm) - 0.5f * (At(i1, j0) + At(i1, j1))), std::abs(At(im, jm) - diagonal)});
+  return error > maxFlatten_;
+}
+
 kv::render::MeshData Terrain::BuildMesh() const {
   kv::render::MeshData out;
   MeshBuilder b(out);
   b.Reserve(static_cast<size_t>(nx_ - 1) * static_cast<size_t>(nz_ - 1) * 6);
-  auto P = [&](int i, int j) {
-    return kv::Vec3(minX_ + cell_ * static_cast<float>(i), At(i, j), minZ_ + cell_ * static_cast<float>(j));
-  };
-  auto colour = [&](const kv::Vec3& a, const kv::Vec3& c, const kv::Vec3& e, int i, int j, int half) {
-    const kv::Vec3 mid = (a + c + e) / 3.0f;
-    kv::Color base = theme_.ground;
-    if (mid.y <= water_ + 0.05f && std::max({a.y, c.y, e.y}) <= water_ + 0.05f) return theme_.low;
-    const float patch = kv::math::PerlinNoise(mid.x * 0.025f + noiseZ_, mid.z * 0.025f - noiseX_);
-    if (patch > 0.6f) base = theme_.groundAlt;
-    const float slope = glm::normalize(glm::cross(c - a, e - a)).y;
-    const float jitter = 0.95f + 0.08f * CellHash(i * 2 + half, j, 7u);
-    return Shade(base, jitter * (0.9f + 0.1f * std::abs(slope)));
-  };
-  for (int j = 0; j + 1 < nz_; ++j)
-    for (int i = 0; i + 1 < nx_; ++i) {
-      const kv::Vec3 p00 = P(i, j), p01 = P(i, j + 1), p11 = P(i + 1, j + 1), p10 = P(i + 1, j);
-      if ((i + j) % 2 == 0) {
-        b.Tri(p00, p01, p11, colour(p00, p01, p11, i, j, 0));
-        b.Tri(p00, p11, p10, colour(p00, p11, p10, i, j, 1));
-      } else {
-        b.Tri(p00, p01, p10, colour(p00, p01, p10, i, j, 0));
-        b.Tri(p01, p11, p10, colour(p01, p11, p10, i, j, 1));
-      }
+  out.pieces.reserve(static_cast<size_t>(BlocksX()) * static_cast<size_t>(BlocksZ()));
+  for (int bj = 0; bj < BlocksZ(); ++bj)
+    for (int bi = 0; bi < BlocksX(); ++bi) {
+      const int i0 = BlockStart(bi), i1 = BlockEnd(bi, nx_), j0 = BlockStart(bj), j1 = BlockEnd(bj, nz_);
+      out.pieces.push_back({static_cast<uint32_t>(out.indices.size()), (Point(i0, j0) + Point(i1, j1)) * 0.5f});
+      for (int j = j0; j < j1; ++j)
+        for (int i = i0; i < i1; ++i) AddCell(b, i, j);
     }
   return out;
+}
+
+MeshLevel Terrain::BuildFarMesh() const {
+  MeshLevel level;
+  level.from = farFrom_;
+  kv::render::MeshData& out = level.mesh;
+  MeshBuilder b(out);
+  const int bx = BlocksX(), bz = BlocksZ();
+  std::vector<char> fine(static_cast<size_t>(bx) * static_cast<size_t>(bz));
+  for (int bj = 0; bj < bz; ++bj)
+    for (int bi = 0; bi < bx; ++bi) fine[static_cast<size_t>(bj * bx + bi)] = KeptFine(bi, bj);
+  // The square of the ground a block's triangles are drawn with.
+  auto square = [&](int bi, int bj) {
+    const kv::Vec3 c = (Point(BlockStart(bi), BlockStart(bj)) + Point(BlockEnd(bi, nx_), BlockEnd(bj, nz_))) * 0.5f;
+    return std::pair{static_cast<int>(std::floor(c.x / kv::render::kSectionSize)),
+                     static_cast<int>(std::floor(c.z / kv::render::kSectionSize))};
+  };
+  for (int bj = 0; bj < bz; ++bj)
+    for (int bi = 0; bi < bx; ++bi) {
+      const int i0 = BlockStart(bi), i1 = BlockEnd(bi, nx_), j0 = BlockStart(bj), j1 = BlockEnd(bj, nz_);
+      out.pieces.push_back({static_cast<uint32_t>(out.indices.size()), (Point(i0, j0) + Point(i1, j1)) * 0.5f});
+      if (fine[static_cast<size_t>(bj * bx + bi)]) {
+        for (int j = j0; j < j1; ++j)
+          for (int i = i0; i < i1; ++i) AddCell(b, i, j);
+        continue;
+      }
+      const kv::Vec3 p00 = Point(i0, j0), p01 = Point(i0, j1), p11 = Point(i1, j1), p10 = Point(i1, j0);
+      kv::Color shade;
+      if ((bi + bj) % 2 == 0) {
+        shade = Colour(p00, p01, p11, i0, j0, 0);
+        b.Tri(p00, p01, p11, shade);
+        b.Tri(p00, p11, p10, Colour(p00, p11, p10, i0, j0, 1));
+      } else {
+        shade = Colour(p00, p01, p10, i0, j0, 0);
+        b.Tri(p00, p01, p10, shade);
+        b.Tri(p01, p11, p10, Colour(p01, p11, p10, i0, j0, 1));
+      }
+      // Skirts: along an edge from corner (ia, ja) to (ib, jb) with the finer
+      // ground's middle vertex (im, jm), facing `out` towards the neighbour.
+      const auto here = square(bi, bj);
+      auto skirt = [&](int ia, int ja, int ib, int jb, int ni, int nj, const kv::Vec3& facing) {
+        if (ni < 0 || nj < 0 || ni >= bx || nj >= bz) return;
+        if (!fine[static_cast<size_t>(nj * bx + ni)] && square(ni, nj) == here) return;
+        const kv::Vec3 a = Point(ia, ja), c = Point(ib, jb);
+        float dip = 0;
+        if (std::abs(ib - ia) + std::abs(jb - ja) == 2) dip = 0.5f * (a.y + c.y) - At((ia + ib) / 2, (ja + jb) / 2);
+        if (dip <= 0) return;
+        const kv::Vec3 down(0, dip + 0.1f, 0);
+        b.QuadFacing(a - down, a, c, c - down, facing, shade);
+      };
+      skirt(i0, j0, i1, j0, bi, bj - 1, {0, 0, -1});
+      skirt(i0, j1, i1, j1, bi, bj + 1, {0, 0, 1});
+      skirt(i0, j0, i0, j1, bi - 1, bj, {-1, 0, 0});
+      skirt(i1, j0, i1, j1, bi + 1, bj, {1, 0, 0});
+    }
+  return level;
 }
 
 CollisionMesh Terrain::BuildCollider() const {

@@ -104,9 +104,15 @@ void TrackBuilder::MakeObjects(TrackLayout& layout) {
       if (def.glow) r->materials = {kGlowMaterial};
       if (graphics) {
         r->SetMesh(graphics->RegisterMesh(r->mesh, mesh.data));
-        if (!mesh.far.indices.empty())
-          graphics->renderer().SetMeshLod(r->meshId(), graphics->RegisterMesh(r->mesh + "/far", mesh.far), mesh.farFrom);
-        if (lastUse[static_cast<size_t>(def.mesh)] == i) mesh.data = {}, mesh.far = {};
+        // Each level takes over from the one before it: "X/far", "X/far2", ...
+        kv::render::MeshId nearer = r->meshId();
+        for (size_t k = 0; k < mesh.lods.size(); ++k) {
+          const std::string name = r->mesh + "/far" + (k ? std::to_string(k + 1) : std::string());
+          const kv::render::MeshId far = graphics->RegisterMesh(name, mesh.lods[k].mesh);
+          graphics->renderer().SetMeshLod(nearer, far, mesh.lods[k].from);
+          nearer = far;
+        }
+        if (lastUse[static_cast<size_t>(def.mesh)] == i) mesh.data = {}, mesh.lods.clear();
       }
     }
     AddTrackColliders(*o, def, layout);

@@ -36,7 +36,7 @@ class Assembler {
   }
   TrackObjectDef& operator[](int i) { return l_.objects[static_cast<size_t>(i)]; }
   int Mesh(std::string name, kv::render::MeshData data) {
-    l_.meshes.push_back({std::move(name), std::move(data), {}, 0});
+    l_.meshes.push_back({std::move(name), std::move(data), {}});
     return static_cast<int>(l_.meshes.size()) - 1;
   }
   int Collider(CollisionMesh c) {
@@ -204,8 +204,10 @@ TrackLayout BuildTrackLayout(const kelvane::TrackData& data, const LayoutOptions
   const Terrain terrain(*route, data, theme);
   CollisionMesh groundCollider = terrain.BuildCollider();
   kv::render::MeshData groundMesh;
+  std::vector<MeshLevel> groundLevels;
   if (options.visuals) {
     groundMesh = terrain.BuildMesh();
+    groundLevels.push_back(terrain.BuildFarMesh());
   } else {
     kv::render::MeshData points;
     points.positions = groundCollider.positions;
@@ -213,6 +215,7 @@ TrackLayout BuildTrackLayout(const kelvane::TrackData& data, const LayoutOptions
   }
   const int groundObject = a.Solid("Ground", "Ground", -1, std::move(groundMesh), std::move(groundCollider));
   a[groundObject].castShadows = false;
+  layout.meshes[static_cast<size_t>(a[groundObject].mesh)].lods = std::move(groundLevels);
   a.Solid("SideWalls", "SideWalls", -1, std::move(road.walls), std::move(road.wallCollider));
 
   AddWaypoints(a, *route, data);
@@ -232,8 +235,7 @@ TrackLayout BuildTrackLayout(const kelvane::TrackData& data, const LayoutOptions
   for (SceneryChunk& c : scenery.chunks) {
     const int o = a.Object(c.name, "Untagged", group);
     a[o].mesh = a.Mesh(c.name, std::move(c.mesh));
-    layout.meshes.back().far = std::move(c.far);
-    layout.meshes.back().farFrom = c.farFrom;
+    layout.meshes.back().lods = std::move(c.lods);
   }
   layout.scenery = std::move(scenery.items);
   return layout;

@@ -36,8 +36,7 @@ struct TrackObjectDef {
 struct TrackMesh {
   std::string name;           // unique within the track
   kv::render::MeshData data;  // in its object's local space
-  kv::render::MeshData far;   // the same in less detail, drawn from farFrom metres on; empty: none
-  float farFrom = 0;          // metres from the camera
+  std::vector<MeshLevel> lods;  // the same in less and less detail, farther and farther out; empty: none
 };
 
 struct TrackLayout {
