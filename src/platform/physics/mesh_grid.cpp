@@ -165,6 +165,16 @@ bool GridMeshShape::Select(const unsigned short* qmin, const unsigned short* qma
   if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMaxQueryCells) return false;
   const QuantizedNodeArray& nodes = tree_->*Tree::nodes;
   selected_.clear();
+  if (x0 == x1 && z0 == z1) {  // one cell, the usual wheel ray: its leaves are in tree order
+    const size_t cell = static_cast<size_t>(z0) * static_cast<size_t>(cellsX_) + static_cast<size_t>(x0);
+    for (uint32_t k = cellStart_[cell], end = cellStart_[cell + 1]; k < end; ++k) {
+      const uint32_t i = leaves_[k];
+      const btQuantizedBvhNode& n = nodes[static_cast<int>(i)];
+      if (testQuantizedAabbAgainstQuantizedAabb(qmin, qmax, n.m_quantizedAabbMin, n.m_quantizedAabbMax) && test(n))
+        selected_.push_back(i);
+    }
+    return true;
+  }
   for (int z = z0; z <= z1; ++z)
     for (int x = x0; x <= x1; ++x) {
       const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(cellsX_) + static_cast<size_t>(x);
@@ -178,8 +188,8 @@ bool GridMeshShape::Select(const unsigned short* qmin, const unsigned short* qma
         if (test(n)) selected_.push_back(i);
       }
     }
-  // One cell's leaves are in tree order already; several cells' are merged into it.
-  if (x1 != x0 || z1 != z0) std::sort(selected_.begin(), selected_.end());
+  // Several cells' leaves are merged into the tree's order.
+  std::sort(selected_.begin(), selected_.end());
   return true;
 }
 

@@ -83,7 +83,7 @@ RoutePoint WaypointCircuit::GetRoutePoint(float dist) const {
   out.position = points_.front();
   const float length = Length();
   if (points_.size() < 2 || length <= 0) return out;
-  dist = std::fmod(dist, length);
+  if (!(dist >= 0 && dist < length)) dist = std::fmod(dist, length);  // fmod keeps a distance already on the lap
   if (dist < 0) dist += length;
   // The leg holding `dist`: distances_[leg] <= dist < distances_[leg + 1].
   const auto after = std::upper_bound(distances_.begin(), distances_.end(), dist);
