@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kv::render {
 namespace {
 
@@ -110,6 +112,33 @@ TEST(ParticleEmitter, SizeAndColourFollowTheLifeGradient) {
   EXPECT_EQ(e.ColorOf(p), (Color{0, 0, 0.5f, 0}));
   e.Burst(1);
   EXPECT_EQ(e.Particles()[0].tint, (Color{0.5f, 0.5f, 0.5f, 1}));
+}
+
+// Where an emitter is never changes how many particles it has or when they
+// die: a headless run leaves it unplaced and its effects end on the same frame.
+TEST(ParticleEmitter, CountsAndDeathsDoNotDependOnThePose) {
+  EmitterSettings s;
+  s.rate = 90.0f;
+  s.emitRadius = 0.4f;  // a rejection loop draws a varying count of numbers
+  s.lifetimeMin = 0.2f;
+  s.lifetimeMax = 0.9f;
+  s.randomTints = {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}};
+  s.seed = 7;
+  ParticleEmitter moving(s), still(s);
+  moving.Burst(12);
+  still.Burst(12);
+  for (int frame = 0; frame < 240; ++frame) {
+    const float t = static_cast<float>(frame) * 0.01f;
+    moving.SetPose({30.0f * t, std::sin(t), -12.0f * t}, glm::angleAxis(t, glm::normalize(Vec3(0.3f, 1, 0.2f))));
+    if (frame == 150) {
+      moving.SetEmitting(false);
+      still.SetEmitting(false);
+    }
+    moving.Update(frame % 3 == 0 ? 0.02f : 0.01f);
+    still.Update(frame % 3 == 0 ? 0.02f : 0.01f);
+    ASSERT_EQ(moving.AliveCount(), still.AliveCount()) << "frame " << frame;
+  }
+  EXPECT_EQ(still.AliveCount(), 0);
 }
 
 }  // namespace

@@ -191,9 +191,9 @@ void ParticleEffect::Stop() {
   if (emitter_) emitter_->SetEmitting(false);
 }
 
-void ParticleEffect::Step(float dt) {
+void ParticleEffect::Step(float dt, bool placed) {
   if (!emitter_) return;
-  emitter_->SetPose(transform().position(), transform().rotation());
+  if (placed) emitter_->SetPose(transform().position(), transform().rotation());
   emitter_->Update(dt);
   playedFor_ += dt;
   if (duration > 0 && playedFor_ >= duration) emitter_->SetEmitting(false);

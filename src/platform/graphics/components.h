@@ -124,8 +124,9 @@ class ParticleEffect : public Component {
   void Stop();
   bool isPlaying() const { return emitter_ && emitter_->Emitting(); }
   render::ParticleEmitter* emitter() { return emitter_.get(); }
-  // Advances by `dt` seconds of game time (the graphics service calls this).
-  void Step(float dt);
+  // Advances by `dt` seconds of game time (the graphics service calls this);
+  // not `placed`, the emitter does not follow the object (nothing draws it).
+  void Step(float dt, bool placed = true);
 
  private:
   std::unique_ptr<render::ParticleEmitter> emitter_;

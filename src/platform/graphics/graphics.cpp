@@ -206,8 +206,11 @@ void Graphics::RequestScreenshot(std::string path, double gameSeconds) {
 
 void Graphics::AfterLateUpdate(World& world) {
   const float dt = static_cast<float>(world.time().deltaTime);
+  // Nothing ever draws the particles of the null renderer: they age, spawn
+  // and die as ever (an effect may end its object), but where is not kept.
+  const bool placed = renderer_->GetBackend() != render::Backend::Null;
   for (ParticleEffect* p : world.FindObjectsOfType<ParticleEffect>())
-    if (p->enabled()) p->Step(dt);
+    if (p->enabled()) p->Step(dt, placed);
 }
 
 namespace {
