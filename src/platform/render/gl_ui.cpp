@@ -86,6 +86,18 @@ void UiAtlas::Write(const Region& r, const uint8_t* texels) {
 
 void UiAtlas::Upload() {
   if (!resized_ && dirtyY1_ <= dirtyY0_) return;
+  // Frames still being rasterized may read the atlas, and a software
+  // rasterizer writes into such a texture only after finishing every frame
+  // sent (30-60 ms on two cores, a hitch each time a text needs new glyphs):
+  // the atlas goes whole into a new texture instead, and the old one is
+  // freed when those frames are done with it.
+  GLuint fresh = 0;
+  glGenTextures(1, &fresh);
+  if (fresh) {
+    glDeleteTextures(1, &texture_);
+    texture_ = fresh;
+    resized_ = true;
+  }
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const GLenum format = channels_ == 4 ? GL_BGRA : GL_RED;

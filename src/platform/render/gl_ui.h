@@ -47,7 +47,8 @@ class UiAtlas {
   void Write(const Region& r, const uint8_t* texels);
   // Forgets every region (the caller drops what it kept); `generation` moves on.
   void Clear();
-  // Sends the rows written since the last call.
+  // Sends the atlas when rows were written since the last call (whole, into
+  // a new texture: the frames in flight keep reading the old one).
   void Upload();
 
   GLuint texture() const { return texture_; }
