@@ -43,6 +43,67 @@ TEST_F(GlScene, SkyIsZenithAboveAndHorizonBelow) {
   EXPECT_GT(top.b - top.r, bottom.b - bottom.r + 0.3f) << Str(top);
 }
 
+TEST_F(GlScene, ALowSunGlowsBelowTheHorizonOnlyOnItsSide) {
+  // Nothing but sky: what shows under the horizon is the dome, or the
+  // horizon colour where the dome is left out, never an earlier frame.
+  Environment env = testing::PlainEnvironment();
+  env.sky.sunGlow = 1.0f;
+  const Vec3 toSun(0, std::sin(glm::radians(5.0f)), std::cos(glm::radians(5.0f)));  // low, straight ahead (+z)
+  env.sun.direction = -toSun;
+  R().SetEnvironment(env);
+  const Color horizon = env.sky.horizon;
+  struct Case {
+    const char* what;
+    float yaw;  // degrees; 0 looks at the sun
+    bool glows;
+  };
+  for (const Case& c : {Case{"towards the sun", 0, true}, Case{"away from the sun", 180, false}}) {
+    Frame([&](Renderer& r) {  // leave red everywhere
+      Camera red = BlackBackground();
+      red.background = kRed;
+      r.AddCamera(red);
+    });
+    // Looking 20 degrees down; the pixel 10 degrees under the horizon, and the bottom row (50 under).
+    const float yaw = glm::radians(c.yaw);
+    auto towards = [&](float elevation) {
+      const float e = glm::radians(elevation);
+      return Vec3(std::sin(yaw) * std::cos(e), std::sin(e), std::cos(yaw) * std::cos(e));
+    };
+    Camera cam;
+    cam.rotation = math::LookRotation(towards(-20));
+    const Image img = Frame([&](Renderer& r) { r.AddCamera(cam); });
+    const glm::ivec2 p = PixelOf(cam, S(), towards(-10) * 100.0f);
+    const Color got = img.At(p.x, p.y), bottom = img.At(kWidth / 2, kHeight - 1);
+    if (c.glows) {
+      EXPECT_GT(got.g, horizon.g + 0.08f) << c.what << ": " << Str(got);
+    } else {
+      EXPECT_TRUE(Near(got, horizon, 0.01f)) << c.what << ": " << Str(got);
+    }
+    EXPECT_TRUE(Near(bottom, horizon, c.glows ? 0.05f : 0.01f)) << c.what << ": " << Str(bottom);
+  }
+}
+
+TEST_F(GlScene, ColoursVaryingAcrossATriangleAreBlended) {
+  // A quad red on its left edge and blue on its right: each of its
+  // triangles has both colours, so the middle is a blend of the two.
+  MeshData quad = primitives::Quad(2, 2);
+  quad.colors.resize(quad.positions.size());
+  for (size_t i = 0; i < quad.positions.size(); ++i) quad.colors[i] = quad.positions[i].x < 0 ? kRed : kBlue;
+  const MeshId mesh = R().CreateMesh(quad);
+  const MaterialId white = R().CreateMaterial(Unlit(Color{1, 1, 1, 1}));
+  const Camera cam = BlackBackground();
+  const Image img = Frame([&](Renderer& r) {
+    r.AddCamera(cam);
+    r.DrawMesh(mesh, At({0, 0, 3}), white);
+  });
+  const glm::ivec2 left = PixelOf(cam, S(), {-0.8f, 0.3f, 3}), mid = PixelOf(cam, S(), {0, -0.2f, 3}),
+                   right = PixelOf(cam, S(), {0.8f, -0.3f, 3});
+  const Color l = img.At(left.x, left.y), m = img.At(mid.x, mid.y), r = img.At(right.x, right.y);
+  EXPECT_GT(l.r, l.b + 0.6f) << Str(l);
+  EXPECT_GT(r.b, r.r + 0.6f) << Str(r);
+  EXPECT_TRUE(Near(m, Color{0.5f, 0, 0.5f, 1}, 0.1f)) << Str(m);
+}
+
 TEST_F(GlScene, BoxAheadFillsTheCentreAndPlusXIsOnTheRight) {
   const MaterialId red = R().CreateMaterial(Unlit(kRed));
   const MaterialId green = R().CreateMaterial(Unlit(kGreen));

@@ -132,6 +132,15 @@ std::vector<V> PackVertices(const MeshData& data) {
   return vertices;
 }
 
+template <typename V>
+bool FlatFaces(const std::vector<V>& vertices, const std::vector<uint32_t>& indices) {
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const V &a = vertices[indices[i]], &b = vertices[indices[i + 1]], &c = vertices[indices[i + 2]];
+    if (a.normal != b.normal || a.normal != c.normal || a.color != b.color || a.color != c.color) return false;
+  }
+  return true;
+}
+
 Image SoftDotImage(int size) {
   Image img = SolidImage(size, size, Color{1, 1, 1, 0});
   for (int y = 0; y < size; ++y) {
@@ -176,9 +185,11 @@ bool GlResources::UploadMesh(uint32_t id, const MeshData& data) {
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
   if (uvs) {
     const std::vector<UvVertex> v = PackVertices<UvVertex>(data);
+    m.flatFaces = FlatFaces(v, data.indices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UvVertex)), v.data(), GL_STATIC_DRAW);
   } else {
     const std::vector<Vertex> v = PackVertices<Vertex>(data);
+    m.flatFaces = FlatFaces(v, data.indices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);

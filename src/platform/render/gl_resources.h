@@ -16,6 +16,10 @@ struct GlMesh {
   std::vector<SubMesh> slots;  // at least one
   GLenum indexType = GL_UNSIGNED_INT;  // GL_UNSIGNED_SHORT when every vertex number fits
   uint32_t indexSize = 4;              // bytes per index
+  // Every triangle's three vertices share their normal and colour (the
+  // low-poly look): its lighting is the same at each corner and needs no
+  // interpolation across the face.
+  bool flatFaces = false;
   // Byte offset of index `first` in the index buffer, as the draw calls take it.
   const void* IndexOffset(uint32_t first) const {
     return reinterpret_cast<const void*>(static_cast<size_t>(first) * indexSize);

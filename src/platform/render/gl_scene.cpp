@@ -13,12 +13,78 @@
 namespace kv::render {
 namespace {
 
-unsigned VariantOf(const Material& m, bool hasTexture, bool shadows) {
-  unsigned v = 0;
+unsigned VariantOf(const Material& m, bool hasTexture, bool shadows, bool flatFaces) {
+  unsigned v = flatFaces ? kVariantFlatFaces : 0u;
   if (m.lit) v |= kVariantLit;
   if (hasTexture) v |= kVariantTextured;
   if (m.lit && shadows && m.receiveShadows) v |= kVariantShadows;
   return v;
+}
+
+// The sky dome: rings of directions by elevation (degrees), dense near the
+// horizon where the gradient turns fastest; kSkySegments around.
+constexpr int kSkySegments = 32;
+constexpr float kSkyRings[] = {-90, -30, -8, -2, 0, 2, 5, 9, 15, 23, 33, 45, 60, 75, 90};
+constexpr int kSkyRingCount = static_cast<int>(sizeof(kSkyRings) / sizeof(kSkyRings[0]));
+
+Vec3 TowardsSun(const SunLight& sun) {
+  return -glm::normalize(glm::length(sun.direction) > 0 ? sun.direction : Vec3(0, -1, 0));
+}
+
+// Below the horizon the dome is the horizon colour plus the sun's halo,
+// which shows only around the sun. The parts of the lower dome where the
+// halo is too faint to change a pixel are left out: the camera's clear to
+// the horizon colour gives the same pixels there, and the ground that hides
+// most of the lower dome no longer costs the rasterizer a depth test per
+// pixel. Fills in the index ranges of the dome to draw; returns false when
+// some part is left out (the colour must then be cleared).
+bool SkyRanges(const Environment& e, std::vector<GLsizei>& counts, std::vector<const void*>& offsets) {
+  counts.clear();
+  offsets.clear();
+  const Vec3 toSun = TowardsSun(e.sun);
+  const Color& c = e.sun.color;
+  const float glow = std::max(e.sky.sunGlow, 0.0f) * e.sun.intensity * std::max({c.r, c.g, c.b, 0.0f});
+  constexpr float kInvisible = 0.2f / 255.0f;  // less than a step of 8-bit colour, whatever the rounding
+  // The halo at a vertex of the dome, as the sky's vertex shader works it out.
+  auto shows = [&](int ring, int segment) {
+    const float elevation = glm::radians(kSkyRings[ring]);
+    const float a = glm::two_pi<float>() * static_cast<float>(segment) / kSkySegments;
+    const Vec3 d(std::cos(elevation) * std::sin(a), std::sin(elevation), std::cos(elevation) * std::cos(a));
+    float s = std::max(glm::dot(d, toSun), 0.0f);
+    s *= s;
+    s *= s;
+    s *= s;
+    s *= s;
+    return glow * (s * s * 0.5f + s * 0.15f) >= kInvisible;
+  };
+  // Quads are laid out band by band, kSkySegments a band, six indices each.
+  int end = -1;  // the quad after the last range
+  auto add = [&](int firstQuad, int quadCount) {
+    if (firstQuad == end) {
+      counts.back() += quadCount * 6;
+    } else {
+      counts.push_back(quadCount * 6);
+      offsets.push_back(reinterpret_cast<const void*>(static_cast<size_t>(firstQuad) * 6 * sizeof(uint16_t)));
+    }
+    end = firstQuad + quadCount;
+  };
+  bool whole = true;
+  int band = 0;
+  for (; band + 1 < kSkyRingCount && kSkyRings[band + 1] <= 0.0f; ++band) {
+    int run = -1;  // first segment of the current run of segments drawn
+    for (int seg = 0; seg <= kSkySegments; ++seg) {
+      const bool draw = seg < kSkySegments &&
+                        (shows(band, seg) || shows(band, seg + 1) || shows(band + 1, seg) || shows(band + 1, seg + 1));
+      if (draw && run < 0) run = seg;
+      if (!draw && run >= 0) {
+        add(band * kSkySegments + run, seg - run);
+        run = -1;
+      }
+      whole = whole && draw;
+    }
+  }
+  add(band * kSkySegments, (kSkyRingCount - 1 - band) * kSkySegments);  // from the horizon up: all of it
+  return whole;
 }
 
 }  // namespace
@@ -55,18 +121,16 @@ bool GlScene::Init(ShaderDialect dialect, GlResources& res) {
   BuildSkyDome();
   // Build the common variants now so a broken driver shows at start-up.
   const bool ok = depth_.Build(header_) && sky_.Build(header_) && particles_.Init(header_) &&
-                  Program(kVariantLit | kVariantShadows) && Program(0);
+                  Program(kVariantLit | kVariantShadows) && Program(kVariantLit | kVariantFlatFaces) && Program(0);
   return ok && gl::CheckErrors("scene init");
 }
 
 void GlScene::BuildSkyDome() {
-  // Rings of directions, dense near the horizon where the gradient turns
-  // fastest; the colour is worked out per vertex, so the pixels cost nothing.
-  constexpr int kSegments = 32;
-  constexpr float kRings[] = {-90, -30, -8, -2, 0, 2, 5, 9, 15, 23, 33, 45, 60, 75, 90};
-  constexpr int kRingCount = static_cast<int>(sizeof(kRings) / sizeof(kRings[0]));
+  // The colour is worked out per vertex, so the pixels cost little.
+  constexpr int kSegments = kSkySegments;
+  constexpr int kRingCount = kSkyRingCount;
   std::vector<float> dirs;
-  for (float elevation : kRings) {
+  for (float elevation : kSkyRings) {
     const float e = glm::radians(elevation);
     for (int s = 0; s <= kSegments; ++s) {
       const float a = glm::two_pi<float>() * s / kSegments;
@@ -94,7 +158,6 @@ void GlScene::BuildSkyDome() {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
   glBindVertexArray(0);
-  skyIndexCount_ = static_cast<GLsizei>(indices.size());
 }
 
 MeshProgram* GlScene::Program(unsigned variant) {
@@ -177,10 +240,12 @@ void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlReso
   glDepthMask(GL_TRUE);
   switch (v.camera.clear) {
     case ClearMode::Sky: {
-      // The sky pass paints every pixel geometry leaves: depth is enough.
+      // A whole dome paints every pixel geometry leaves: depth is enough.
+      // Otherwise the horizon colour fills in under the part drawn.
       const Color& h = f.environment.sky.horizon;
       glClearColor(h.r, h.g, h.b, 1.0f);
-      glClear(sky_.id ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      const bool wholeDome = sky_.id && SkyRanges(f.environment, skyCounts_, skyOffsets_);
+      glClear(wholeDome ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     }
     case ClearMode::Color: {
@@ -219,7 +284,7 @@ void GlScene::RenderCamera(const FrameData& f, const CameraView& v, const GlReso
       if (!m) continue;
       const bool textured = m->texture && res.FindTexture(m->texture.value) != 0;
       const bool inShadowBox = shadows && shadowBox.Intersects(d.worldBounds);
-      Item it{VariantOf(*m, textured, inShadowBox),
+      Item it{VariantOf(*m, textured, inShadowBox, mesh->flatFaces),
               m->doubleSided,
               d.mirrored,
               id.value,
@@ -394,15 +459,16 @@ void GlScene::DrawSky(const FrameData& f, const CameraView& v) {
   gl::SetMat4(sky_.viewProj, v.matrices.projection * rotView);
   gl::SetRgb(sky_.horizon, s.horizon);
   gl::SetRgb(sky_.zenith, s.zenith);
-  const Vec3 toSun = -glm::normalize(glm::length(sun.direction) > 0 ? sun.direction : Vec3(0, -1, 0));
-  gl::SetVec3(sky_.sunDir, toSun);
+  gl::SetVec3(sky_.sunDir, TowardsSun(sun));
   gl::SetRgb(sky_.sunColor, sun.color, sun.intensity);
   if (sky_.params >= 0) glUniform2f(sky_.params, std::max(s.curve, 0.01f), std::max(s.sunGlow, 0.0f));
   glDisable(GL_CULL_FACE);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_);
-  glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_SHORT, nullptr);
+  // The ranges worked out when the camera cleared.
+  glMultiDrawElements(GL_TRIANGLES, skyCounts_.data(), GL_UNSIGNED_SHORT, skyOffsets_.data(),
+                      static_cast<GLsizei>(skyCounts_.size()));
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);

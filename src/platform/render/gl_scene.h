@@ -109,7 +109,8 @@ class GlScene {
   GLuint skyVao_ = 0;
   GLuint skyVbo_ = 0;
   GLuint skyIbo_ = 0;
-  GLsizei skyIndexCount_ = 0;
+  std::vector<GLsizei> skyCounts_;  // index ranges of the dome drawn this camera pass
+  std::vector<const void*> skyOffsets_;
   GLuint shadowFbo_ = 0;
   GLuint shadowTex_ = 0;
   int shadowSize_ = 0;

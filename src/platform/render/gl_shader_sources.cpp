@@ -5,8 +5,19 @@
 namespace kv::render::shaders {
 
 // --- Meshes: hemisphere ambient + sun + shadow map + linear fog -------------
+//
+// FACE is "flat" for meshes whose triangles have one normal and one colour
+// at all three corners (FLAT_FACES): the lit colour is then the same at
+// each corner, and a flat varying gives the same pixels with no
+// interpolation (a software rasterizer pays for every interpolated
+// component, in triangle set-up and per pixel).
 
 const char* const kMeshVertex = R"(
+#ifdef FLAT_FACES
+#define FACE flat
+#else
+#define FACE
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -37,9 +48,9 @@ out vec2 vUv;
 uniform mat4 uShadowViewProj;
 uniform float uShadowNormalOffset;
 out vec3 vShadowPos;
-out vec3 vSunLit;  // albedo * sunlight, before the shadow test
+FACE out vec3 vSunLit;  // albedo * sunlight, before the shadow test
 #endif
-out vec4 vBase;    // albedo * light that needs no shadow test (+ emissive)
+FACE out vec4 vBase;    // albedo * light that needs no shadow test (+ emissive)
 out float vFog;
 
 void main() {
@@ -86,7 +97,12 @@ void main() {
 )";
 
 const char* const kMeshFragment = R"(
-in vec4 vBase;
+#ifdef FLAT_FACES
+#define FACE flat
+#else
+#define FACE
+#endif
+FACE in vec4 vBase;
 in float vFog;
 uniform vec4 uFogColor;  // rgb, strength
 #ifdef TEXTURED
@@ -96,7 +112,7 @@ uniform vec3 uEmissive;
 #endif
 #ifdef SHADOWS
 in vec3 vShadowPos;
-in vec3 vSunLit;
+FACE in vec3 vSunLit;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uShadowParams;  // strength, bias, 1 / fade width (uv)
 #endif

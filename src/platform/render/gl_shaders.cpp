@@ -79,6 +79,7 @@ bool MeshProgram::Build(const std::string& header, unsigned variant) {
   if (variant & kVariantLit) defines += "#define LIT 1\n";
   if (variant & kVariantTextured) defines += "#define TEXTURED 1\n";
   if (variant & kVariantShadows) defines += "#define SHADOWS 1\n";
+  if (variant & kVariantFlatFaces) defines += "#define FLAT_FACES 1\n";
 
   id = BuildProgram("mesh", defines, kMeshVertex, kMeshFragment);
   if (!id) return false;

@@ -33,7 +33,8 @@ enum MeshVariant : unsigned {
   kVariantLit = 1,
   kVariantTextured = 2,
   kVariantShadows = 4,
-  kMeshVariantCount = 8,
+  kVariantFlatFaces = 8,  // the mesh's faces are flat (GlMesh::flatFaces): colours as flat varyings
+  kMeshVariantCount = 16,
 };
 
 struct MeshProgram {

@@ -91,8 +91,8 @@ void GlScene::RenderShadowMap(const FrameData& f, const GlResources& res, FrameS
 
 void GlScene::DrawBlobs(const FrameData& f, const CameraView& v, const GlResources& res, FrameStats& stats) {
   if (!f.blobsActive) return;
-  MeshProgram* p = Program(kVariantTextured);
   const GlMesh* quad = res.FindMesh(kBlobMeshId);
+  MeshProgram* p = quad ? Program(kVariantTextured | (quad->flatFaces ? kVariantFlatFaces : 0u)) : nullptr;
   if (!p || !quad) return;
   std::vector<Mat4> blobs;
   for (const Sphere& b : f.blobs) {
