@@ -2,6 +2,9 @@
 // player's bike moved by hand along a square route.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "game/crashes/player_recovery.h"
 #include "game/race/monitor.h"
 #include "game/state/constant_init.h"
@@ -127,6 +130,22 @@ TEST_F(Tracker, LeavingAWayPointWallKeepsOnWayForASecond) {
   EXPECT_TRUE(HitWayPoint::OnWay);
   Advance(0.2);
   EXPECT_FALSE(HitWayPoint::OnWay);
+}
+
+// A route point depends on the distance alone, not on what was asked
+// before it: on leg ends, off the lap either way, jumping back and forth.
+TEST_F(Tracker, ARoutePointIsTheSameWhateverWasAskedBefore) {
+  const std::vector<float> asked = {0.0f,   -0.0f,  1e-7f,   99.99f,  100.0f, 100.01f, 250.0f, 399.5f,
+                                    400.0f, 650.0f, 799.99f, 800.0f,  801.0f, -1.0f,   -799.0f, 3.0f};
+  std::vector<kelvane::RoutePoint> first;
+  for (float d : asked) first.push_back(circuit->GetRoutePoint(d));
+  for (int order = 0; order < 3; ++order)
+    for (size_t k = 0; k < asked.size(); ++k) {
+      const size_t i = order == 0 ? asked.size() - 1 - k : (k * (order == 1 ? 7 : 5)) % asked.size();
+      const kelvane::RoutePoint p = circuit->GetRoutePoint(asked[i]);
+      EXPECT_EQ(std::memcmp(&p.position, &first[i].position, sizeof p.position), 0) << asked[i];
+      EXPECT_EQ(std::memcmp(&p.direction, &first[i].direction, sizeof p.direction), 0) << asked[i];
+    }
 }
 
 TEST(WaypointLayout, DropsAreNumberedWithThreeDigits) {

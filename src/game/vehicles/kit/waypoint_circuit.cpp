@@ -85,9 +85,19 @@ RoutePoint WaypointCircuit::GetRoutePoint(float dist) const {
   if (points_.size() < 2 || length <= 0) return out;
   if (!(dist >= 0 && dist < length)) dist = std::fmod(dist, length);  // fmod keeps a distance already on the lap
   if (dist < 0) dist += length;
-  // The leg holding `dist`: distances_[leg] <= dist < distances_[leg + 1].
-  const auto after = std::upper_bound(distances_.begin(), distances_.end(), dist);
-  const int leg = std::clamp(static_cast<int>(after - distances_.begin()) - 1, 0, static_cast<int>(points_.size()) - 1);
+  // The leg holding `dist`: distances_[leg] <= dist < distances_[leg + 1],
+  // tried at the last leg and the one after it before it is searched for.
+  int leg = -1;
+  for (size_t h = legHint_; h < legHint_ + 2 && h + 1 < distances_.size(); ++h)
+    if (distances_[h] <= dist && dist < distances_[h + 1]) {
+      leg = static_cast<int>(h);
+      break;
+    }
+  if (leg < 0) {
+    const auto after = std::upper_bound(distances_.begin(), distances_.end(), dist);
+    leg = std::clamp(static_cast<int>(after - distances_.begin()) - 1, 0, static_cast<int>(points_.size()) - 1);
+  }
+  legHint_ = static_cast<size_t>(leg);
   const float legLength = distances_[static_cast<size_t>(leg) + 1] - distances_[static_cast<size_t>(leg)];
   const float t = legLength > 0 ? (dist - distances_[static_cast<size_t>(leg)]) / legLength : 0.0f;
   const kv::Vec3 p0 = Point(leg - 1), p1 = Point(leg), p2 = Point(leg + 1), p3 = Point(leg + 2);

@@ -53,6 +53,7 @@ class WaypointCircuit : public kv::Component {
   std::vector<kv::Transform*> route_;
   std::vector<kv::Vec3> points_;
   std::vector<float> distances_;
+  mutable size_t legHint_ = 0;  // the leg of the last route point asked for: the next is mostly on it or the next
 };
 
 }  // namespace kelvane
