@@ -56,7 +56,6 @@ struct AutoplayWatch {
     const bool shown = st == GameStatus::kWon || st == GameStatus::kWonResultsShown || st == GameStatus::kLost ||
                        st == GameStatus::kLostResultsShown;
     // A replay is over with its last recorded step (one kept at the decision ends there).
-    const kv::ReplayPlayer* replay = w.service<kv::ReplayPlayer>();
     const bool over = replay && replay->finished();
     if (decided && (shown || over)) {
       const int stars = w.store().GetInt(keys::Stars(level), 0);
@@ -79,6 +78,7 @@ struct AutoplayWatch {
   }
   bool failed = false;
   double start = -1;  // game time of the first frame watched
+  const kv::ReplayPlayer* replay = nullptr;  // the replay ridden, if any
   RaceStats stats;
 };
 }  // namespace
@@ -121,6 +121,7 @@ int RunGame(kv::RunOptions run, const BootOptions& boot) {
       pilot->alertWait = static_cast<float>(boot.crashWait);
     }
     watch.level = Constant_Init::LevelSelection;
+    watch.replay = runner.world().service<kv::ReplayPlayer>();
     runner.afterFrame = [&](kv::Runner& r) { return watch.Frame(r, boot.autoplayLimit); };
   }
   const int ran = runner.Run();
