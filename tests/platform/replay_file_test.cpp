@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/world.h"
 #include "platform/runtime/replay.h"
 
 namespace {
@@ -48,7 +49,38 @@ TEST(ReplayFile, ReadsBackWhatItWrote) {
   EXPECT_EQ(back.steps, d.steps);
   EXPECT_EQ(back.frames, d.frames);
   EXPECT_EQ(back.extra, d.extra) << "a section this game does not read is kept";
+  EXPECT_FALSE(back.clock.has_value());
+  EXPECT_TRUE(back.random.empty());
   EXPECT_LT(bytes.size(), 200u) << "a thousand equal steps are one run";
+}
+
+// A run that began part-way through a session keeps the clock and the random
+// generator as they stood; a replay puts them back, bit for bit.
+TEST(ReplayFile, KeepsAndPutsBackTheClockAndTheRandomGeneratorARunBeganWith) {
+  kv::World before;
+  before.Seed(99);
+  for (int i = 0; i < 37; ++i) before.Frame(1.0 / 60.0);  // a clock no fixed step lands on
+  for (int i = 0; i < 1000; ++i) before.RandomValue();
+  kv::ReplayData d = Sample();
+  kv::KeepReplayStart(d, before, before.random());
+  kv::ReplayData back;
+  std::string error;
+  ASSERT_TRUE(kv::DecodeReplay(kv::EncodeReplay(d), "r.replay", back, error)) << error;
+  kv::World after;
+  after.Seed(back.header.seed);
+  kv::ApplyReplayStart(back, after);
+  const kv::Time& a = before.time();
+  const kv::Time& b = after.time();
+  EXPECT_EQ(b.time, a.time);
+  EXPECT_EQ(b.fixedTime, a.fixedTime);
+  EXPECT_EQ(b.realtimeSinceStartup, a.realtimeSinceStartup);
+  EXPECT_EQ(b.fixedStepCount, a.fixedStepCount);
+  EXPECT_EQ(b.inputStepCount, a.inputStepCount);
+  EXPECT_EQ(b.frameCount, a.frameCount);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(after.RandomRange(0, 1 << 30), before.RandomRange(0, 1 << 30));
+  before.Frame(1.0 / 60.0);
+  after.Frame(1.0 / 60.0);
+  EXPECT_EQ(after.time().fixedStepCount, before.time().fixedStepCount);
 }
 
 // Every way a file can be wrong, each with one line naming the file.
@@ -58,6 +90,11 @@ TEST(ReplayFile, RefusesAnythingButAWholeFileOfItsFormat) {
   newer[8] = 3;  // the format number after the magic
   std::string flipped = good;
   flipped[good.size() / 2] ^= 0x40;
+  kv::ReplayData backwards = Sample();
+  backwards.clock = kv::Time{};
+  backwards.clock->fixedDeltaTime = -0.01;
+  kv::ReplayData noState = Sample();
+  noState.random = "not a generator's state";
   struct Case {
     std::string bytes;
     const char* says;
@@ -71,6 +108,8 @@ TEST(ReplayFile, RefusesAnythingButAWholeFileOfItsFormat) {
       {good.substr(0, good.size() - 16), "is cut short"},
       {flipped, "r.replay"},
       {good + "x", "has bytes after its end"},
+      {kv::EncodeReplay(backwards), "has a damaged clock"},
+      {kv::EncodeReplay(noState), "has a damaged random state"},
   };
   for (const Case& c : cases) {
     kv::ReplayData out;
