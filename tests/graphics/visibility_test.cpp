@@ -58,6 +58,22 @@ TEST_F(Visibility, ARendererAnswersWhetherACameraSeesItNow) {
   camera->SetEnabled(true);
   r->SetEnabled(false);
   EXPECT_FALSE(r->isVisible());
+  r->SetEnabled(true);
+  // The camera's own moves, turns and lens count at once as well.
+  cam->transform().SetRotation(kv::math::FromEuler({0, 180, 0}));
+  EXPECT_FALSE(r->isVisible());
+  cam->transform().SetRotation(kv::Quat(1, 0, 0, 0));
+  EXPECT_TRUE(r->isVisible());
+  cam->transform().SetPosition({0, 0, 20});
+  EXPECT_FALSE(r->isVisible());
+  cam->transform().SetPosition({0, 0, 0});
+  camera->farClip = 5;
+  EXPECT_FALSE(r->isVisible());
+  camera->farClip = 1000;
+  box->transform().SetPosition({0, 9, 10});  // above a 60-degree view, inside a wider one
+  EXPECT_FALSE(r->isVisible());
+  camera->fieldOfView = 120;
+  EXPECT_TRUE(r->isVisible());
 }
 
 }  // namespace

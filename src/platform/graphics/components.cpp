@@ -46,7 +46,14 @@ render::Camera Camera::ToRender() const {
 
 bool Camera::Sees(const render::Aabb& box, render::Size size) const {
   const render::Camera c = ToRender();
-  return render::IsVisible(c, render::ViewportAspect(c, size), box);
+  const float aspect = render::ViewportAspect(c, size);
+  // The frustum depends on nothing else (render::IsVisible builds the same one).
+  const bool same = view_ && view_->position == c.position && view_->rotation == c.rotation &&
+                    view_->fieldOfView == c.fieldOfView && view_->nearClip == c.nearClip &&
+                    view_->farClip == c.farClip && view_->aspect == aspect;
+  if (!same) view_ = View{c.position, c.rotation, c.fieldOfView, c.nearClip, c.farClip, aspect,
+                          render::Frustum::FromCamera(c, aspect)};
+  return view_->frustum.Intersects(box);
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& p, render::Size size) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,16 @@ class Camera : public Component {
   bool Sees(const render::Aabb& worldBox, render::Size size) const;
   // World point to screen pixels (x, y from the bottom-left; z = depth in world units).
   Vec3 WorldToScreenPoint(const Vec3& p, render::Size size) const;
+
+ private:
+  // The view of the last Sees, kept while the pose, lens and aspect stay the same.
+  struct View {
+    Vec3 position{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    float fieldOfView = 0, nearClip = 0, farClip = 0, aspect = 0;
+    render::Frustum frustum;
+  };
+  mutable std::optional<View> view_;
 };
 
 class MeshRenderer : public Component {
