@@ -6,6 +6,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -396,7 +397,9 @@ class DeviceImpl {
     // The master limiter: OpenAL Soft's output limiter keeps the summed mix
     // below full scale (where the extension is there; else a plain context).
     const bool limit = limiter_ && alcIsExtensionPresent(device_, "ALC_SOFT_output_limiter") == ALC_TRUE;
-    const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, limit ? ALC_TRUE : ALC_FALSE, 0};
+    // No auxiliary sends: nothing here uses effect slots, and each of the
+    // context's 256 voices would carry their filters (0.8 MB in all).
+    const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, limit ? ALC_TRUE : ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
     context_ = alcCreateContext(device_, attributes);
     if (!context_ || !alcMakeContextCurrent(context_)) return FallBack("cannot make an OpenAL context");
     alGetError();
