@@ -32,7 +32,8 @@ bool LoadFormerGhost(const std::string& path, int level, GhostRun& run) {
   std::error_code ec;
   const uintmax_t size = fs::file_size(path, ec);
   if (ec || size > kMaxFormerGhostBytes) {
-    kv::Log("ghost: " + path + (ec ? ": cannot be read: " + ec.message() : std::string(": larger than a ghost can be")));
+    kv::Log("ghost: " + path +
+            (ec ? ": cannot be read: " + ec.message() : std::string(": larger than a ghost can be")));
     return false;
   }
   std::string bytes(static_cast<size_t>(size), '\0');

@@ -38,8 +38,8 @@ void GhostRider::Start() {
   riding_ = rider && GhostsOn(store) && LoadGhost(world().dataDir(), level_, ghost_, &file);
   if (riding_ && std::abs(ghost_.lapLength - lapLength_) > 0.01f) {
     // The level's track changed since the run: the ghost would ride through the scenery.
-    kv::Log("ghost: " + file + ": ridden on another version of the track (route " +
-            std::to_string(ghost_.lapLength) + " m, now " + std::to_string(lapLength_) + " m)");
+    kv::Log("ghost: " + file + ": ridden on another version of the track (route " + std::to_string(ghost_.lapLength) +
+            " m, now " + std::to_string(lapLength_) + " m)");
     riding_ = false;
     ghost_ = {};
   }
@@ -120,7 +120,8 @@ void GhostRider::Animate(const GhostPose& at, double clock) {
 }
 
 void GhostRider::KeepIfBest() {
-  if (pendingWhole_ && (ScreenStatus::gameStatus == GameStatus::kWon || ScreenStatus::gameStatus == GameStatus::kWonResultsShown)) {
+  if (pendingWhole_ &&
+      (ScreenStatus::gameStatus == GameStatus::kWon || ScreenStatus::gameStatus == GameStatus::kWonResultsShown)) {
     // The result panel is up: the replay now holds the race to its end.
     pendingWhole_ = false;
     Save();

@@ -44,9 +44,9 @@ class RaceTape : public kv::Subsystem {
 
  private:
   std::optional<kv::ReplayRecorder> tape_;
-  int sceneId_ = -1;          // the active scene the tape belongs to
-  bool begun_ = false;        // that scene's race is taped
-  std::mt19937 random_;       // the world's generator at the end of the last frame: a load's start
+  int sceneId_ = -1;            // the active scene the tape belongs to
+  bool begun_ = false;          // that scene's race is taped
+  std::mt19937 random_;         // the world's generator at the end of the last frame: a load's start
   bool overlayBefore_ = false;  // the overlay was there at the end of the last frame
   bool overOverlay_ = false;
 };

@@ -189,8 +189,9 @@ std::string EncodeClock(const Time& t) {
 
 bool DecodeClock(std::string_view payload, Time& t) {
   Reader r{payload};
-  double* doubles[] = {&t.timeScale,    &t.deltaTime,          &t.unscaledDeltaTime, &t.time,           &t.unscaledTime,
-                       &t.realtimeSinceStartup, &t.fixedDeltaTime, &t.fixedTime,     &t.maximumDeltaTime};
+  double* doubles[] = {&t.timeScale,      &t.deltaTime,    &t.unscaledDeltaTime,
+                       &t.time,           &t.unscaledTime, &t.realtimeSinceStartup,
+                       &t.fixedDeltaTime, &t.fixedTime,    &t.maximumDeltaTime};
   for (double* d : doubles) {
     *d = std::bit_cast<double>(r.U64());
     if (!std::isfinite(*d) || *d < 0) return false;
@@ -414,7 +415,8 @@ uint64_t ContentHash(const std::string& contentRoot) {
   std::vector<std::pair<std::string, fs::path>> files;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(contentRoot, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.emplace_back(it->path().lexically_relative(contentRoot).generic_string(), it->path());
+    if (it->is_regular_file(ec))
+      files.emplace_back(it->path().lexically_relative(contentRoot).generic_string(), it->path());
   std::sort(files.begin(), files.end());
   uint64_t h = Fnv("kelvane content");
   std::string bytes;
