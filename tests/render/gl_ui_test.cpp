@@ -225,6 +225,37 @@ TEST_F(GlUi, PanelsAndTextsBatchButKeepTheirOrder) {
   EXPECT_TRUE(Near(FromBottom(img, 220, 40), kMagenta));
 }
 
+// A text with a shadow is drawn as one picture of its letters over their
+// shadow: with a shadow too faint to show, the letters land on the same
+// pixels as a text without one, tall accents and descenders included.
+TEST_F(GlUi, TextsWithShadowsKeepTheirLetters) {
+  TextStyle plain;
+  plain.size = 28;
+  plain.bold = true;
+  plain.hAlign = HAlign::Center;
+  TextStyle shadowed = plain;
+  shadowed.shadow = Color{0, 0, 0, 1.0f / 255};
+  shadowed.shadowOffset = Vec2(3, -2);
+  const std::string text = "Ün ÄÖ Égalité çqy";
+  const Rect box{10, 40, 300, 100};
+  const Image want = Frame([&](Renderer& r) {
+    r.AddCamera(Black());
+    r.DrawText(text, box, plain);
+  });
+  const Image got = Frame([&](Renderer& r) {
+    r.AddCamera(Black());
+    r.DrawText(text, box, shadowed);
+  });
+  int lit = 0, wrong = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      lit += want.At(x, y).r > 0.5f;
+      wrong += !Near(got.At(x, y), want.At(x, y), 3.0f / 255);
+    }
+  EXPECT_GT(lit, 300);
+  EXPECT_EQ(wrong, 0);
+}
+
 // A panel and its soft shadow as the rounded-box formula has them, composed
 // over black: what every pixel of a panel shows, however it is drawn.
 Color PanelOverBlack(const PanelStyle& p, const Rect& rect, Vec2 px) {

@@ -569,6 +569,65 @@ void GlUi::AddPanel(const Rect& rect, const PanelStyle& p) {
   }
 }
 
+bool GlUi::AddComposedText(const TextEntry& e, float x, float y, const TextStyle& s, FontLibrary& fonts) {
+  const int h = e.layout.height;
+  const int sx = static_cast<int>(std::round(s.shadowOffset.x)), sy = static_cast<int>(std::round(s.shadowOffset.y));
+  // The ink of letters and shadow (a tall accent may reach above the box).
+  int x0 = 0, y0 = 0, x1 = e.layout.width, y1 = h;
+  for (const TextLayout::Placed& g : e.layout.glyphs) {
+    x0 = std::min(x0, g.x + std::min(0, sx)), x1 = std::max(x1, g.x + g.width + std::max(0, sx));
+    y0 = std::min(y0, h - g.y - g.height + std::min(0, sy)), y1 = std::max(y1, h - g.y + std::max(0, sy));
+  }
+  const int pw = x1 - x0, ph = y1 - y0;
+  // The text's key (left by Text) with the colours and the shadow's offset.
+  panelKey_ = key_;
+  for (uint32_t v : {gl::PackColor(s.color), gl::PackColor(s.shadow), static_cast<uint32_t>(sx), static_cast<uint32_t>(sy)})
+    panelKey_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  auto it = composed_.find(panelKey_);
+  if (it == composed_.end()) {
+    if (pw > 512 || ph > 256 || baked_ + pw * ph > kBakeBudget || panelAtlasFull_) return false;
+    const auto region = panelAtlas_.Allocate(pw, ph);
+    if (!region) {
+      panelAtlasFull_ = true;
+      return false;
+    }
+    baked_ += pw * ph;
+    // Straight-alpha colours, rows from the bottom; each glyph laid over
+    // what is there, the shadows first, as the blending would.
+    std::vector<Color> px(static_cast<size_t>(pw) * ph, Color{0, 0, 0, 0});
+    auto lay = [&](int ox, int oy, const Color& colour) {
+      for (const TextLayout::Placed& g : e.layout.glyphs) {
+        const GlyphBitmap* b = fonts.Glyph(g.glyph);
+        if (!b || b->width <= 0) continue;
+        const int left = ox + g.x - x0, top = oy + h - g.y - y0;  // above the glyph's top row
+        for (int r = 0; r < b->height; ++r)
+          for (int c = 0; c < b->width; ++c) {
+            const int X = left + c, Y = top - 1 - r;
+            const uint8_t cov = b->alpha[static_cast<size_t>(r) * b->width + c];
+            if (!cov || X < 0 || Y < 0 || X >= pw || Y >= ph) continue;
+            Color& d = px[static_cast<size_t>(Y) * pw + X];
+            d = Over(Color{colour.r, colour.g, colour.b, colour.a * (cov / 255.0f)}, d);
+          }
+      }
+    };
+    lay(sx, sy, Quantized(s.shadow));
+    lay(0, 0, Quantized(s.color));
+    bake_.resize(px.size() * 4);
+    for (size_t i = 0; i < px.size(); ++i) {
+      const uint32_t v = gl::PackColor(px[i]);
+      bake_[i * 4 + 0] = static_cast<uint8_t>(v >> 16), bake_[i * 4 + 1] = static_cast<uint8_t>(v >> 8);
+      bake_[i * 4 + 2] = static_cast<uint8_t>(v), bake_[i * 4 + 3] = static_cast<uint8_t>(v >> 24);
+    }
+    panelAtlas_.Write(*region, bake_.data());
+    it = composed_.emplace(panelKey_, ComposedText{*region, x0, y0}).first;
+  }
+  const ComposedText& c = it->second;
+  const float bx = x + c.x0, by = y + c.y0;
+  const Vec2 corners[4] = {{bx, by}, {bx, by + ph}, {bx + pw, by + ph}, {bx + pw, by}};
+  AddQuad(corners, Rect{float(c.region.x), float(c.region.y), float(pw), float(ph)}, 0xffffffffu, kTextured, kPanelAtlas);
+  return true;
+}
+
 void GlUi::AddText(const Rect& r, const TextStyle& s, const std::string& text, FontLibrary& fonts) {
   const TextEntry* e = Text(text, s, fonts);
   if (!e) return;
@@ -578,6 +637,7 @@ void GlUi::AddText(const Rect& r, const TextStyle& s, const std::string& text, F
   // Whole pixels keep glyphs crisp: each texel lands on one pixel.
   x = std::round(x);
   y = std::round(y);
+  if (s.shadow.a > 0.0f && AddComposedText(*e, x, y, s, fonts)) return;
   auto place = [&](float px, float py, const Color& color) {
     const uint32_t c = gl::PackColor(color);
     const float top = py + h;  // the box's top edge; layouts count rows down from it
@@ -639,6 +699,7 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
     // Out of room last frame: start afresh with what screens show now.
     panelAtlas_.Clear();
     panels_.clear();
+    composed_.clear();
     panelAtlasFull_ = false;
   }
   if (!BuildFrame(f, res, fonts)) {

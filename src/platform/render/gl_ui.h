@@ -130,7 +130,16 @@ class GlUi {
   static constexpr GLuint kPanelAtlas = ~0u - 1;  // a batch's texture: the panel atlas
   static constexpr int kBakeBudget = 65536;       // texels a frame may bake
 
+  // A text over its shadow composed once into a BGRA picture (letters and
+  // shadow in the order they would be blended): one quad and one blend a
+  // pixel instead of two quads a glyph. Kept per text, style and colours.
+  struct ComposedText {
+    UiAtlas::Region region;
+    int x0 = 0, y0 = 0;  // the picture's corner from the letters' box
+  };
+
   bool AddBakedPanel(const Rect& rect, const PanelStyle& style);
+  bool AddComposedText(const TextEntry& e, float x, float y, const TextStyle& style, FontLibrary& fonts);
   bool BuildFrame(const FrameData& f, const GlResources& res, FontLibrary& fonts);
   std::vector<Vertex>& Add(int program, GLuint texture, const Box& box);
   void AddQuad(const Vec2 corners[4], const Rect& uv, uint32_t color, int program, GLuint texture);
@@ -161,8 +170,9 @@ class GlUi {
   GLuint vbo_ = 0;
   UiAtlas atlas_;
   bool atlasFull_ = false;  // the atlas ran out of room during this frame's build
-  UiAtlas panelAtlas_;
+  UiAtlas panelAtlas_;  // the pictures of panels and of texts with shadows
   std::unordered_map<std::string, BakedPanel> panels_;
+  std::unordered_map<std::string, ComposedText> composed_;
   bool panelAtlasFull_ = false;  // start it afresh next frame
   int baked_ = 0;                // texels baked this frame
   std::string panelKey_;
