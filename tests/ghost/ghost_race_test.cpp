@@ -111,10 +111,11 @@ TEST_F(GhostRace, AWonRaceIsKeptAsAReplayThatRidesAgainAndItsGhostFollowsItToThe
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(kv::TransformsHash(world)));
     const ProcessRun replayed = Kelvane("--headless --replay " + file + " --data-dir " + dataDir + "/" + as);
     ASSERT_EQ(replayed.status, 0) << replayed.out;
-    EXPECT_EQ(Line(replayed.out, "result: "),
+    // (Its stars are the best its fresh data folder holds: this race's.)
+    const std::string result = Line(replayed.out, "result: ");
+    EXPECT_EQ(result.substr(0, result.find(" stars=")),
               "result: level=1 state=won place=" + std::to_string(Constant_Init::playerPosition) +
-                  " time=" + kelvane::FormatRaceTime(world.store().GetInt(keys::BestTime(1), 0)) +
-                  " stars=" + std::to_string(world.store().GetInt(keys::Stars(1), 0)))
+                  " time=" + kelvane::FormatRaceTime(world.store().GetInt(keys::BestTime(1), 0)))
         << replayed.out;
     EXPECT_EQ(Line(replayed.out, "transforms hash: "), std::string("transforms hash: ") + hash) << replayed.out;
     EXPECT_EQ(replayed.out.find("replay: the run took"), std::string::npos) << replayed.out;
@@ -150,11 +151,15 @@ TEST_F(GhostRace, AWonRaceIsKeptAsAReplayThatRidesAgainAndItsGhostFollowsItToThe
   Frames(2);
   EXPECT_FALSE(ghost->rider->activeSelf()) << "a ghost over its finish line is gone";
 
-  // A race restarted after two in this world (whatever they left behind)
-  // and kept as the best again rides again just the same.
+  // A race restarted after two in this world (whatever they left behind),
+  // of two laps by the menu's lap setting, and kept as the best again rides
+  // again just the same (in a data folder whose lap setting is the default).
   world.store().SetInt(keys::BestTime(1), 999999);
+  world.store().SetInt(keys::kLapCount, 2);
+  kelvane::Monitor::lapCount = 2;  // as the settings panel's lap buttons set it
   Open(1);
-  ASSERT_TRUE(Ride(Decided, 240, world.time().fixedDeltaTime));
+  ASSERT_EQ(Constant_Init::noOfLaps, 2);
+  ASSERT_TRUE(Ride(Decided, 400, world.time().fixedDeltaTime));
   ASSERT_EQ(Constant_Init::gameState, GameState::kWon);
   ASSERT_TRUE(Ride([&] { return ghost->savedWhole(); }, 10, world.time().fixedDeltaTime));
   ridesAgain("third");
