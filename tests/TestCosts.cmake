@@ -14,6 +14,8 @@ set(kv_test_costs
   platform "^SqliteStoreCrash\\.AKilledWriterLosesNoAcknowledgedWrite$" 3
   app "^HostileContent\\.EveryBrokenFileExitsWithTheContentStatusAndOneLineNamingIt$" 3
   app "^Replay\\.ABadFileOrADisagreeingCommandLineIsRefusedWithOneLine$" 3
+  app "^Replay\\.TheBestRunKeptInTheDataFolderRidesTheRaceAgain$" 3
+  ghost "^GhostRace\\.AWonRaceIsKeptAsAReplay" 4
   app "^CommandLine\\.ExitCodes$" 2
   app "^Levels/Autoplay\\." 2
   ghost "^GhostRace\\." 2
