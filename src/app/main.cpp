@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
   auto* replayOpt = app.add_option(
       "--replay", run.replay,
       "ride the replay in FILE again, on its level and seed, with --headless or --offscreen; print the result line "
-      "and the transforms hash (exit 2 for a --level or --seed that disagrees, 3 for a file that is no usable replay)");
+      "and the transforms hash (exit 2 for a --level or --seed that disagrees, 3 for a file that is no usable replay); "
+      "without --data-dir it leaves the saved progress alone");
   replayOpt->excludes(autoplayOpt);
   app.add_option("--assets", run.contentRoot, "content folder (default: found beside the game)");
   bool windowed = false;
@@ -244,5 +245,20 @@ int main(int argc, char** argv) {
   if (*levelOpt || boot.level) boot.level = level;
   else if (boot.autoplay && !boot.campaign && scene.empty()) boot.level = level = 1;
   run.startScene = boot.level ? kelvane::LevelSceneName(level) : scene.empty() ? "FirstScene" : scene;
-  return kelvane::RunGame(run, boot);
+  // A replay is watched, not played: without --data-dir it runs in a folder of its own, removed
+  // when it ends, so the player's progress, statistics and kept runs stay as they were (a replay
+  // of a won race would otherwise unlock the next level and add to the totals).
+  std::string scratch;
+  if (!run.replay.empty() && run.dataDir.empty()) {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "kelvane-replay-XXXXXX").string();
+    if (!ec && mkdtemp(pattern.data())) run.dataDir = scratch = pattern;
+    else return usage("--replay: no folder for the replay's own data; give one with --data-dir");
+  }
+  const int status = kelvane::RunGame(run, boot);
+  if (!scratch.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+  }
+  return status;
 }

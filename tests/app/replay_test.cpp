@@ -137,6 +137,19 @@ TEST(Replay, TheBestRunKeptInTheDataFolderRidesTheRaceAgain) {
   const ProcessRun again = Kelvane(race + " --record " + dir + "/again.replay");
   ASSERT_EQ(again.status, 0) << again.out;
   EXPECT_NE(again.out.find("ghost: level 2 rides the run of"), std::string::npos) << again.out;
+  // Ridden without a data folder, a replay leaves the player's (here the one
+  // the environment names) alone: no store, no log, no kept run written there.
+  const std::string home = dir + "/home";
+  std::filesystem::create_directories(home);
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const std::string xdgBefore = xdg ? xdg : "";
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  const ProcessRun watched = Kelvane("--headless --replay " + kept);
+  if (xdg) setenv("XDG_DATA_HOME", xdgBefore.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(watched.status, 0) << watched.out;
+  EXPECT_EQ(Line(watched.out, "result: "), Line(first.out, "result: ")) << watched.out;
+  EXPECT_TRUE(std::filesystem::is_empty(home)) << watched.out;
   for (const std::string& file : {kept, dir + "/again.replay"}) {
     const ProcessRun replayed = Kelvane("--headless --replay " + file + " --data-dir " + dir + "/elsewhere");
     ASSERT_EQ(replayed.status, 0) << file << "\n" << replayed.out;
