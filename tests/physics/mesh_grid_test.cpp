@@ -133,6 +133,39 @@ TEST(GridMesh, APremadeBoxIsTheShapesOwn) {
   }
 }
 
+// The box under a transform is Bullet's own, asked again, under another
+// transform, and after the margin or the scaling changed.
+TEST(GridMesh, TheBoxFollowsTheTransformTheMarginAndTheScaling) {
+  Ground ground, again;  // a mesh each: the scaling belongs to the mesh
+  btBvhTriangleMeshShape tree(ground.array.get(), true, true);
+  GridMeshShape grid(again.array.get(), true);
+  grid.BuildGrid();
+  const btTransform poses[] = {btTransform::getIdentity(),
+                               btTransform(btQuaternion(btVector3(0, 1, 0), 0.4f), btVector3(3, -1, 2)),
+                               btTransform(btQuaternion(btVector3(0, 1, 0), 0.4f), btVector3(3, -1, 2.5f))};
+  auto same = [&](const btTransform& t) {
+    btVector3 aMin, aMax, bMin, bMax;
+    tree.getAabb(t, aMin, aMax);
+    grid.getAabb(t, bMin, bMax);
+    return std::memcmp(aMin.m_floats, bMin.m_floats, 3 * sizeof(float)) == 0 &&
+           std::memcmp(aMax.m_floats, bMax.m_floats, 3 * sizeof(float)) == 0;
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const btTransform& t : poses) EXPECT_TRUE(same(t)) << round;
+  tree.setMargin(0.5f);
+  grid.setMargin(0.5f);
+  EXPECT_TRUE(same(poses[2]));
+  tree.setLocalScaling(btVector3(2, 1, 2));
+  grid.setLocalScaling(btVector3(2, 1, 2));
+  EXPECT_TRUE(same(poses[2]));
+  // and the grid goes on answering over the tree built for the new scaling
+  Recorder fromTree, fromGrid;
+  tree.processAllTriangles(&fromTree, btVector3(10, -5, 10), btVector3(14, 5, 13));
+  grid.processAllTriangles(&fromGrid, btVector3(10, -5, 10), btVector3(14, 5, 13));
+  EXPECT_FALSE(fromTree.seen.empty());
+  EXPECT_TRUE(SameBits(fromTree.seen, fromGrid.seen));
+}
+
 // Two worlds of the same objects, one with Bullet's meshes and one with grid
 // meshes (one of them turned and moved): Bullet's ray test in the first and
 // CastRay in the second report the same object, fraction, point and normal.

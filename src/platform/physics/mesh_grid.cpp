@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace kv::phys {
 namespace {
@@ -97,6 +98,35 @@ void PremakeMeshBox(btTriangleIndexVertexArray& mesh, const float* vertices, con
 GridMeshShape::GridMeshShape(btStridingMeshInterface* mesh, bool buildBvh)
     : btBvhTriangleMeshShape(mesh, true, buildBvh) {
   setUserIndex(kUserIndex);
+}
+
+void GridMeshShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
+  float key[19];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) key[3 * r + c] = t.getBasis()[r][c];
+  for (int i = 0; i < 3; ++i) {
+    key[9 + i] = t.getOrigin()[i];
+    key[12 + i] = m_localAabbMin[i];
+    key[15 + i] = m_localAabbMax[i];
+  }
+  key[18] = getMargin();
+  // Compared bit for bit: the same inputs give Bullet's same answer.
+  if (box_ && std::memcmp(box_->key, key, sizeof key) == 0) {
+    aabbMin = box_->min;
+    aabbMax = box_->max;
+    return;
+  }
+  btBvhTriangleMeshShape::getAabb(t, aabbMin, aabbMax);
+  box_.emplace();
+  std::memcpy(box_->key, key, sizeof key);
+  box_->min = aabbMin;
+  box_->max = aabbMax;
+}
+
+void GridMeshShape::setLocalScaling(const btVector3& scaling) {
+  const bool hadGrid = hasGrid();
+  btBvhTriangleMeshShape::setLocalScaling(scaling);
+  if (hadGrid) BuildGrid();
 }
 
 size_t GridMeshShape::gridBytes() const {

@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include <cstddef>
+#include <optional>
 
 #include <cstdint>
 #include <vector>
@@ -33,8 +34,15 @@ class GridMeshShape : public btBvhTriangleMeshShape {
   GridMeshShape(btStridingMeshInterface* mesh, bool buildBvh);
 
   void BuildGrid();
+  // A new scaling builds a new tree: the grid is made again over it.
+  void setLocalScaling(const btVector3& scaling) override;
   bool hasGrid() const { return !cellStart_.empty(); }
   size_t gridBytes() const;
+
+  // Bullet's box of the mesh under `t`, given again without the arithmetic
+  // while the transform, the mesh's box and the margin stay the same (a
+  // compound body asks it for each of its children every step).
+  void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
 
   // Every triangle whose leaf box meets the box, as processAllTriangles of the tree.
   void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
@@ -64,6 +72,11 @@ class GridMeshShape : public btBvhTriangleMeshShape {
   std::vector<uint32_t> cellStart_;  // cellsX_ * cellsZ_ + 1 offsets into leaves_
   std::vector<uint32_t> leaves_;     // node indices of leaves, ascending within a cell
   mutable std::vector<uint32_t> selected_;
+  struct Box {
+    float key[19];  // the transform's basis and origin, the mesh's box, the margin
+    btVector3 min, max;
+  };
+  mutable std::optional<Box> box_;
 };
 
 }  // namespace kv::phys
