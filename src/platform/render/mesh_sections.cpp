@@ -9,6 +9,14 @@
 namespace kv::render {
 
 std::vector<MeshSection> SplitIntoSections(MeshData& mesh, float size, size_t minTriangles) {
+  MeshData out;
+  std::vector<MeshSection> sections = SplitIntoSections(std::as_const(mesh), out, size, minTriangles);
+  if (!sections.empty()) mesh = std::move(out);
+  return sections;
+}
+
+std::vector<MeshSection> SplitIntoSections(const MeshData& mesh, MeshData& out, float size, size_t minTriangles) {
+  out = MeshData{};
   std::vector<MeshSection> sections;
   if (size <= 0 || mesh.TriangleCount() < minTriangles || !mesh.Valid()) return sections;
   const Aabb bounds = mesh.Bounds();
@@ -18,7 +26,6 @@ std::vector<MeshSection> SplitIntoSections(MeshData& mesh, float size, size_t mi
   if (slots.empty()) slots.push_back({0, static_cast<uint32_t>(mesh.indices.size())});
   const size_t n = mesh.positions.size();
   const bool hasNormals = !mesh.normals.empty(), hasUvs = !mesh.uvs.empty(), hasColors = !mesh.colors.empty();
-  MeshData out;
   out.positions.reserve(n);
   if (hasNormals) out.normals.reserve(n);
   if (hasUvs) out.uvs.reserve(n);
@@ -80,7 +87,6 @@ std::vector<MeshSection> SplitIntoSections(MeshData& mesh, float size, size_t mi
     if (!mesh.subMeshes.empty())
       out.subMeshes.push_back({slotStart, static_cast<uint32_t>(out.indices.size()) - slotStart});
   }
-  mesh = std::move(out);
   return sections;
 }
 

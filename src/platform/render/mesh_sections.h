@@ -34,5 +34,9 @@ inline constexpr float kSectionNearField = 2.0f * kSectionSize;
 // mesh spans less than two squares or has fewer than `minTriangles`.
 std::vector<MeshSection> SplitIntoSections(MeshData& mesh, float size = kSectionSize,
                                            size_t minTriangles = kSectionMinTriangles);
+// The same into `out`, leaving `mesh` as it is (one copy of a large mesh
+// fewer at a time); `out` is left empty when no sections are returned.
+std::vector<MeshSection> SplitIntoSections(const MeshData& mesh, MeshData& out, float size = kSectionSize,
+                                           size_t minTriangles = kSectionMinTriangles);
 
 }  // namespace kv::render

@@ -88,16 +88,23 @@ bool Renderer::State::UploadMesh(MeshId id, const MeshData& data, bool creating)
   const bool large = settings.backend == Backend::Gl &&
                      (data.TriangleCount() >= kSectionMinTriangles || !data.pieces.empty()) &&
                      std::max(bounds.max.x - bounds.min.x, bounds.max.z - bounds.min.z) >= 2 * kSectionSize;
-  if (data.normals.empty() || large) {
+  if (data.normals.empty()) {
     copy = data;
-    if (copy.normals.empty()) copy.ComputeNormals();
+    copy.ComputeNormals();
     upload = &copy;
   }
   std::shared_ptr<const std::vector<MeshSection>> sections;
   if (large) {
     // A mesh of pieces is sectioned whatever its size, so that its levels
-    // of detail are cut the same way.
-    std::vector<MeshSection> split = SplitIntoSections(copy, kSectionSize, data.pieces.empty() ? kSectionMinTriangles : 0);
+    // of detail are cut the same way. Split from the data into a mesh of
+    // its own: a large mesh is copied once, not twice.
+    MeshData reordered;
+    std::vector<MeshSection> split =
+        SplitIntoSections(*upload, reordered, kSectionSize, data.pieces.empty() ? kSectionMinTriangles : 0);
+    if (!split.empty()) {
+      copy = std::move(reordered);
+      upload = &copy;
+    }
     if (split.size() > 1) sections = std::make_shared<const std::vector<MeshSection>>(std::move(split));
   }
   if (!backend->UploadMesh(id.value, *upload)) {

@@ -42,11 +42,12 @@ MeshData Pine(const TrackTheme& t, bool snowy) {
 MeshData Cactus(const TrackTheme& t, int variant) {
   const float h = variant % 2 ? 3.6f : 2.8f;
   const kv::Color c = t.foliage;
+  // The column's and the right arm's caps end inside another part or the ground.
   return piece::Merge({
-      {piece::Cylinder(0.36f, h, 7, c), Pose({0, 0.5f * h, 0})},
+      {piece::Open(piece::Cylinder(0.36f, h, 7, c)), Pose({0, 0.5f * h, 0})},
       {piece::Sphere(0.36f, 7, 3, c), Pose({0, h, 0})},
       {piece::Cylinder(0.24f, 0.8f, 6, c), Pose({0.55f, 1.3f, 0}, Vec3(0, 0, 90))},
-      {piece::Cylinder(0.24f, 1.2f, 6, c), Pose({0.9f, 1.9f, 0})},
+      {piece::Open(piece::Cylinder(0.24f, 1.2f, 6, c)), Pose({0.9f, 1.9f, 0})},
       {piece::Sphere(0.24f, 6, 3, c), Pose({0.9f, 2.5f, 0})},
       {piece::Cylinder(0.22f, 0.6f, 6, c), Pose({-0.5f, 1.8f, 0}, Vec3(0, 0, 90))},
       {piece::Cylinder(0.22f, 0.9f, 6, c), Pose({-0.75f, 2.2f, 0})},
@@ -58,8 +59,10 @@ MeshData Palm(const TrackTheme& t) {
   MeshBuilder b(out);
   Vec3 p(0, 0, 0);
   for (int i = 0; i < 5; ++i) {
+    // The segments overlap: only the top one's cap can show (among the fronds).
     const float r = 0.3f - 0.03f * static_cast<float>(i);
-    b.Add(piece::Cylinder(r, 1.25f, 6, i % 2 ? t.trunk : Shade(t.trunk, 0.85f)),
+    const MeshData segment = piece::Cylinder(r, 1.25f, 6, i % 2 ? t.trunk : Shade(t.trunk, 0.85f));
+    b.Add(i < 4 ? piece::Open(segment) : segment,
           Pose(p + Vec3(0, 0.62f, 0), Vec3(0, 0, -4.0f * static_cast<float>(i))));
     p += Vec3(0.09f * static_cast<float>(i), 1.2f, 0);
   }
