@@ -15,6 +15,7 @@ set(kv_test_costs
   app "^HostileContent\\.EveryBrokenFileExitsWithTheContentStatusAndOneLineNamingIt$" 3
   app "^Replay\\.ABadFileOrADisagreeingCommandLineIsRefusedWithOneLine$" 3
   app "^Replay\\.TheBestRunKeptInTheDataFolderRidesTheRaceAgain$" 3
+  app "^Replay\\.TheBestRunsOfRacesReachedThroughTheMenusRideAgain$" 3
   ghost "^GhostRace\\.AWonRaceIsKeptAsAReplay" 4
   app "^CommandLine\\.ExitCodes$" 2
   app "^Levels/Autoplay\\." 2

@@ -161,6 +161,25 @@ TEST(Replay, TheBestRunKeptInTheDataFolderRidesTheRaceAgain) {
   }
 }
 
+// Races reached as a player reaches them, through the main menu and the level
+// list, then by Next after a win, keep best runs that ride again the same.
+TEST(Replay, TheBestRunsOfRacesReachedThroughTheMenusRideAgain) {
+  const TempDir folder("replay-menus");
+  const std::string& dir = folder.path();
+  const ProcessRun played =
+      Kelvane("--headless --autoplay --campaign --last-level 2 --seed 5 --data-dir " + dir + "/player");
+  ASSERT_EQ(played.status, 0) << played.out;
+  for (int level : {1, 2}) {
+    const std::string says = "result: level=" + std::to_string(level) + " ";
+    const std::string kept = dir + "/player/ghosts/level_" + std::to_string(level) + ".replay";
+    const ProcessRun replayed = Kelvane("--headless --replay " + kept + " --data-dir " + dir + "/watch" +
+                                        std::to_string(level));
+    ASSERT_EQ(replayed.status, 0) << replayed.out;
+    ASSERT_FALSE(Line(played.out, says).empty()) << played.out;
+    EXPECT_EQ(Line(replayed.out, says), Line(played.out, says)) << replayed.out;
+  }
+}
+
 // Files that are no usable replay, and command lines that disagree with
 // the one given: one clear line and exit 2 or 3, never a crash.
 TEST(Replay, ABadFileOrADisagreeingCommandLineIsRefusedWithOneLine) {
