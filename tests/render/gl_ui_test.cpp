@@ -242,10 +242,12 @@ TEST_F(GlUi, TextsWithShadowsKeepTheirLetters) {
     r.AddCamera(Black());
     r.DrawText(text, box, plain);
   });
-  const Image got = Frame([&](Renderer& r) {
-    r.AddCamera(Black());
-    r.DrawText(text, box, shadowed);
-  });
+  Image got;
+  for (int frame = 0; frame < 2; ++frame)  // the second from the picture
+    got = Frame([&](Renderer& r) {
+      r.AddCamera(Black());
+      r.DrawText(text, box, shadowed);
+    });
   int lit = 0, wrong = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
@@ -310,22 +312,24 @@ TEST_F(GlUi, PanelsShowTheirRoundedShapeAtAnySizeAndPosition) {
       {"shadow alone", {40, 40, 90, 70}, shadowOnly},
       {"square frame", {30.25f, 20.5f, 150, 100}, frame},
   };
-  for (const auto& c : cases) {
-    const Image img = Frame([&](Renderer& r) {
-      r.AddCamera(Black());
-      r.DrawPanel(c.rect, c.style);
-    });
-    int wrong = 0;
-    std::string first;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const Color want = PanelOverBlack(c.style, c.rect, Vec2(x + 0.5f, y + 0.5f));
-        const Color got = FromBottom(img, x, y);
-        if (Near(got, want, 3.5f / 255)) continue;
-        if (!wrong++) first = std::to_string(x) + "," + std::to_string(y) + ": " + Str(got) + " for " + Str(want);
-      }
-    EXPECT_EQ(wrong, 0) << c.name << ", first at " << first;
-  }
+  // The first frame shades the panel as it comes, the next from its picture.
+  for (const auto& c : cases)
+    for (const char* pass : {"first frame", "next frame"}) {
+      const Image img = Frame([&](Renderer& r) {
+        r.AddCamera(Black());
+        r.DrawPanel(c.rect, c.style);
+      });
+      int wrong = 0;
+      std::string first;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const Color want = PanelOverBlack(c.style, c.rect, Vec2(x + 0.5f, y + 0.5f));
+          const Color got = FromBottom(img, x, y);
+          if (Near(got, want, 3.5f / 255)) continue;
+          if (!wrong++) first = std::to_string(x) + "," + std::to_string(y) + ": " + Str(got) + " for " + Str(want);
+        }
+      EXPECT_EQ(wrong, 0) << c.name << ", " << pass << ", first at " << first;
+    }
 }
 
 // A screen of many different panels, frame after frame: past what a frame
@@ -334,14 +338,15 @@ TEST_F(GlUi, ManyDifferentPanelsAllDraw) {
   PanelStyle style;
   style.fill = Color{0.2f, 0.9f, 0.3f, 1};
   const auto rect = [](int frame, int i) {
+    frame /= 2;  // each screen for two frames: pictures are made on the second
     return Rect{4.0f + (i % 8) * 39, 4.0f + (i / 8) * 29, 20.0f + (frame * 7 + i) % 13, 14.0f + (frame + i) % 11};
   };
-  for (int frame = 0; frame < 40; ++frame) {
+  for (int frame = 0; frame < 60; ++frame) {
     const Image img = Frame([&](Renderer& r) {
       r.AddCamera(Black());
       for (int i = 0; i < 48; ++i) r.DrawPanel(rect(frame, i), style);
     });
-    if (frame % 13 != 12) continue;
+    if (frame % 20 != 19) continue;
     for (int i = 0; i < 48; ++i) {
       const Rect b = rect(frame, i);
       const Color mid = FromBottom(img, static_cast<int>(b.x + b.w / 2), static_cast<int>(b.y + b.h / 2));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "platform/core/log.h"
 
@@ -168,6 +169,16 @@ Color Quantized(const Color& c) {
 
 // --- Pre-shaded panels -------------------------------------------------------------
 
+bool GlUi::SeenBefore(const std::string& key) {
+  auto [it, added] = seen_.try_emplace(key, frame_);
+  if (added || it->second != frame_ - 1) {
+    it->second = frame_;
+    return false;
+  }
+  seen_.erase(it);
+  return true;
+}
+
 bool GlUi::AddBakedPanel(const Rect& rect, const PanelStyle& p) {
   const Vec2 half(rect.w * 0.5f, rect.h * 0.5f);
   const float radius = std::max(0.0f, std::min({p.radius, half.x, half.y}));
@@ -176,6 +187,9 @@ bool GlUi::AddBakedPanel(const Rect& rect, const PanelStyle& p) {
   const bool panel = fill || borderWidth > 0.0f;
   const bool shadow = p.shadow.a > 0.0f && p.shadowSize > 0.0f;
   if (!panel && !shadow) return true;
+  // Far off or not a number: the rounded-box program copes, whole pixels would not.
+  for (float v : {rect.x, rect.y, rect.w, rect.h, p.radius, p.softness, p.shadowSize, p.shadowOffset.x, p.shadowOffset.y})
+    if (!(std::abs(v) < 1e6f)) return false;
   // Everything from the rect's whole-pixel corner: the image depends only
   // on the style, the size and where the rect sits within a pixel.
   const float ox = std::floor(rect.x), oy = std::floor(rect.y);
@@ -191,8 +205,10 @@ bool GlUi::AddBakedPanel(const Rect& rect, const PanelStyle& p) {
   for (uint32_t c : {gl::PackColor(p.fill), gl::PackColor(p.border), gl::PackColor(p.shadow)})
     panelKey_.append(reinterpret_cast<const char*>(&c), sizeof c);
 
+  panelKey_ += 'p';
   auto it = panels_.find(panelKey_);
   if (it == panels_.end()) {
+    if (!SeenBefore(panelKey_)) return false;
     // The drawn box, and the span along each axis where the picture does not
     // change (both shapes past their corners and feathers): one texel there.
     float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f}, flatLo[2] = {-1e9f, -1e9f}, flatHi[2] = {1e9f, 1e9f};
@@ -583,8 +599,10 @@ bool GlUi::AddComposedText(const TextEntry& e, float x, float y, const TextStyle
   panelKey_ = key_;
   for (uint32_t v : {gl::PackColor(s.color), gl::PackColor(s.shadow), static_cast<uint32_t>(sx), static_cast<uint32_t>(sy)})
     panelKey_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  panelKey_ += 't';
   auto it = composed_.find(panelKey_);
   if (it == composed_.end()) {
+    if (!SeenBefore(panelKey_)) return false;
     if (pw > 512 || ph > 256 || baked_ + pw * ph > kBakeBudget || panelAtlasFull_) return false;
     const auto region = panelAtlas_.Allocate(pw, ph);
     if (!region) {
@@ -695,6 +713,8 @@ bool GlUi::BuildFrame(const FrameData& f, const GlResources& res, FontLibrary& f
 bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts, Size target, FrameStats& stats) {
   ++frame_;
   baked_ = 0;
+  // What was first drawn two frames ago and not again is moving: forget it.
+  for (auto it = seen_.begin(); it != seen_.end();) it = it->second + 1 < frame_ ? seen_.erase(it) : std::next(it);
   if (panelAtlasFull_) {
     // Out of room last frame: start afresh with what screens show now.
     panelAtlas_.Clear();

@@ -138,6 +138,10 @@ class GlUi {
     int x0 = 0, y0 = 0;  // the picture's corner from the letters' box
   };
 
+  // A picture is made for what was drawn the frame before too: a panel or a
+  // text that moves or changes every frame (a clock) is drawn as it comes,
+  // so the atlas is not written, and sent again, every frame.
+  bool SeenBefore(const std::string& key);
   bool AddBakedPanel(const Rect& rect, const PanelStyle& style);
   bool AddComposedText(const TextEntry& e, float x, float y, const TextStyle& style, FontLibrary& fonts);
   bool BuildFrame(const FrameData& f, const GlResources& res, FontLibrary& fonts);
@@ -173,6 +177,7 @@ class GlUi {
   UiAtlas panelAtlas_;  // the pictures of panels and of texts with shadows
   std::unordered_map<std::string, BakedPanel> panels_;
   std::unordered_map<std::string, ComposedText> composed_;
+  std::unordered_map<std::string, uint64_t> seen_;  // not yet made: the frame each was drawn
   bool panelAtlasFull_ = false;  // start it afresh next frame
   int baked_ = 0;                // texels baked this frame
   std::string panelKey_;
