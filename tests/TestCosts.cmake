@@ -19,8 +19,15 @@ set(kv_test_costs
   ghost "^GhostRace\\.AWonRaceIsKeptAsAReplay" 4
   app "^CommandLine\\.ExitCodes$" 2
   app "^Levels/Autoplay\\." 2
-  ghost "^GhostRace\\." 2
-  game "^SceneLint\\.EverySceneOfTheBuildListLoadsAndRuns$" 2)
+  ghost "^GhostRace\\." 3
+  game "^SceneLint\\.EverySceneOfTheBuildListLoadsAndRuns$" 2
+  # Cases whose names carry their parameter ("# GetParam() = ...") never get
+  # timings of ctest's own (it cannot keep a name with spaces), so they keep
+  # these: the slower ones, mostly waiting on timers, start early.
+  platform "^Faults/StoreFault\\." 1.5
+  promotion "^Cases/HostileAnswers\\..*/AStalledCategory" 1.2
+  app "^Modes/StopSignals\\." 0.6
+  levels "^(LevelOne/Laps|Races/Results|Levels/TimeTrialLimit|Platforms/BrakeButton)\\." 0.4)
 list(LENGTH kv_test_costs kv_n)
 math(EXPR kv_last "${kv_n} - 1")
 set(kv_costed "")
