@@ -28,6 +28,14 @@ std::string AsGhostLine(const std::string& error) {
   return "ghost: " + (error.rfind(kReplay, 0) == 0 ? error.substr(kReplay.size()) : error);
 }
 
+// A run read for `level` that is another level's is refused (and cleared).
+bool IsRunOf(GhostRun& run, int level, const std::string& path) {
+  if (run.level == level) return true;
+  kv::Log("ghost: " + path + ": holds a run of level " + std::to_string(run.level));
+  run = {};
+  return false;
+}
+
 bool LoadFormerGhost(const std::string& path, int level, GhostRun& run) {
   std::error_code ec;
   const uintmax_t size = fs::file_size(path, ec);
@@ -50,12 +58,7 @@ bool LoadFormerGhost(const std::string& path, int level, GhostRun& run) {
     kv::Log(error);
     return false;
   }
-  if (run.level != level) {
-    kv::Log("ghost: " + path + ": holds a run of level " + std::to_string(run.level));
-    run = {};
-    return false;
-  }
-  return true;
+  return IsRunOf(run, level, path);
 }
 
 }  // namespace
@@ -114,12 +117,7 @@ bool LoadGhost(const std::string& dataDir, int level, GhostRun& run, std::string
     kv::Log("ghost: " + path + ": " + error);
     return false;
   }
-  if (run.level != level) {
-    kv::Log("ghost: " + path + ": holds a run of level " + std::to_string(run.level));
-    run = {};
-    return false;
-  }
-  return true;
+  return IsRunOf(run, level, path);
 }
 
 }  // namespace kelvane

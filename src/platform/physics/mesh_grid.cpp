@@ -46,6 +46,25 @@ int ShiftFor(const QuantizedNodeArray& nodes, int count) {
   return shift;
 }
 
+// A part of the mesh's arrays as Bullet hands them out; unlock it after use.
+struct LockedPart {
+  const unsigned char* vertexbase = nullptr;
+  PHY_ScalarType type = PHY_INTEGER;
+  int stride = 0;
+  const unsigned char* indexbase = nullptr;
+  int indexstride = 0;
+  PHY_ScalarType indicestype = PHY_INTEGER;
+};
+
+LockedPart LockPart(const btStridingMeshInterface& mesh, int part) {
+  LockedPart p;
+  int numverts = 0;
+  int numfaces = 0;
+  mesh.getLockedReadOnlyVertexIndexBase(&p.vertexbase, numverts, p.type, p.stride, &p.indexbase, p.indexstride,
+                                        numfaces, p.indicestype, part);
+  return p;
+}
+
 }  // namespace
 
 void PremakeMeshBox(btTriangleIndexVertexArray& mesh, const float* vertices, const int* indices, size_t triangles) {
@@ -140,21 +159,13 @@ void GridMeshShape::BuildGrid() {
   tree_ = getOptimizedBvh();
   // One part of float corners and int indices in arrays of ours: read in place.
   if (dynamic_cast<btTriangleIndexVertexArray*>(m_meshInterface) && m_meshInterface->getNumSubParts() == 1) {
-    const unsigned char* vertexbase = nullptr;
-    int numverts = 0;
-    PHY_ScalarType type = PHY_INTEGER;
-    int stride = 0;
-    const unsigned char* indexbase = nullptr;
-    int indexstride = 0;
-    int numfaces = 0;
-    PHY_ScalarType indicestype = PHY_INTEGER;
-    m_meshInterface->getLockedReadOnlyVertexIndexBase(&vertexbase, numverts, type, stride, &indexbase, indexstride,
-                                                      numfaces, indicestype, 0);
-    if (type == PHY_FLOAT && indicestype == PHY_INTEGER && stride % sizeof(float) == 0 && indexstride % sizeof(int) == 0) {
-      direct_.vertices = reinterpret_cast<const float*>(vertexbase);
-      direct_.vertexStride = stride / static_cast<int>(sizeof(float));
-      direct_.indices = reinterpret_cast<const int*>(indexbase);
-      direct_.indexStride = indexstride / static_cast<int>(sizeof(int));
+    const LockedPart p = LockPart(*m_meshInterface, 0);
+    if (p.type == PHY_FLOAT && p.indicestype == PHY_INTEGER && p.stride % sizeof(float) == 0 &&
+        p.indexstride % sizeof(int) == 0) {
+      direct_.vertices = reinterpret_cast<const float*>(p.vertexbase);
+      direct_.vertexStride = p.stride / static_cast<int>(sizeof(float));
+      direct_.indices = reinterpret_cast<const int*>(p.indexbase);
+      direct_.indexStride = p.indexstride / static_cast<int>(sizeof(int));
       direct_.scaling = m_meshInterface->getScaling();
     }
     m_meshInterface->unLockReadOnlyVertexBase(0);
@@ -247,16 +258,7 @@ void GridMeshShape::ProcessLeaf(btTriangleCallback* callback, int partId, int tr
     callback->processTriangle(triangle, partId, triangleIndex);
     return;
   }
-  const unsigned char* vertexbase = nullptr;
-  int numverts = 0;
-  PHY_ScalarType type = PHY_INTEGER;
-  int stride = 0;
-  const unsigned char* indexbase = nullptr;
-  int indexstride = 0;
-  int numfaces = 0;
-  PHY_ScalarType indicestype = PHY_INTEGER;
-  m_meshInterface->getLockedReadOnlyVertexIndexBase(&vertexbase, numverts, type, stride, &indexbase, indexstride,
-                                                    numfaces, indicestype, partId);
+  const auto [vertexbase, type, stride, indexbase, indexstride, indicestype] = LockPart(*m_meshInterface, partId);
   const auto* gfxbase = reinterpret_cast<const unsigned int*>(indexbase + triangleIndex * indexstride);
   const btVector3& scaling = m_meshInterface->getScaling();
   btVector3 triangle[3];
