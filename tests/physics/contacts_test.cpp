@@ -69,6 +69,32 @@ TEST(PhysicsContacts, KinematicBodyMovedThroughATriggerIsSeen) {
   EXPECT_EQ(std::count(phases.begin(), phases.end(), ContactPhase::Stay), static_cast<long>(phases.size()) - 2);
 }
 
+// A body's trigger part (partOf the body) rides inside it and never pairs
+// with it, yet still meets every other body.
+TEST(PhysicsContacts, TriggerPartOfABodyNeverMeetsThatBody) {
+  World world;
+  const BodyId body = world.AddBody(test::BoxBody(BodyType::Kinematic, {0, 0, 0}, {0.5f, 0.5f, 0.5f}));
+  const BodyId other = world.AddBody(test::BoxBody(BodyType::Kinematic, {0.8f, 0, 0}, {0.5f, 0.5f, 0.5f}));
+  BodyDesc part = test::TriggerBox({0, 0, 0}, {0.6f, 0.6f, 0.6f});
+  part.type = BodyType::Kinematic;
+  part.partOf = body;
+  const BodyId trigger = world.AddBody(part);
+  BodyDesc loose = part;
+  loose.partOf = {};
+  const BodyId unbound = world.AddBody(loose);
+  std::vector<BodyId> metByPart, metByLoose;
+  for (int i = 0; i < 5; ++i) {
+    const auto& events = world.Step(kDt);
+    for (const ContactEvent& e : test::EventsOf(events, trigger)) metByPart.push_back(e.other);
+    for (const ContactEvent& e : test::EventsOf(events, unbound)) metByLoose.push_back(e.other);
+  }
+  EXPECT_EQ(std::count(metByPart.begin(), metByPart.end(), body), 0);
+  EXPECT_EQ(std::count(metByPart.begin(), metByPart.end(), other), 5);
+  // The same trigger bound to no body meets both.
+  EXPECT_EQ(std::count(metByLoose.begin(), metByLoose.end(), body), 5);
+  EXPECT_EQ(std::count(metByLoose.begin(), metByLoose.end(), other), 5);
+}
+
 TEST(PhysicsContacts, CollisionEnterStayExitCarryContactPoints) {
   World world;
   const BodyId ground = world.AddBody(test::BoxBody(BodyType::Static, {0, -0.5f, 0}, {5, 0.5f, 5}));

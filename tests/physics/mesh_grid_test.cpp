@@ -168,7 +168,9 @@ TEST(GridMesh, TheBoxFollowsTheTransformTheMarginAndTheScaling) {
 
 // Two worlds of the same objects, one with Bullet's meshes and one with grid
 // meshes (one of them turned and moved): Bullet's ray test in the first and
-// CastRay in the second report the same object, fraction, point and normal.
+// CastRay and CastClosestRay in the second report the same object, fraction,
+// point and normal. Two boxes are twins in the same place, so some rays meet
+// two objects at the very same fraction, where the first in Bullet's order wins.
 TEST(GridMesh, WorldRaysHitAsBulletsOwn) {
   Ground ground;
   struct Scene {
@@ -206,29 +208,40 @@ TEST(GridMesh, WorldRaysHitAsBulletsOwn) {
       s->Add(std::make_unique<btBoxShape>(btVector3(1.0f, 0.5f, 2.0f)),
              btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f * static_cast<float>(k)),
                          btVector3(-60.0f + 10.0f * static_cast<float>(k), 0.4f, 5.0f * static_cast<float>(k % 4))));
+    s->Add(std::make_unique<btBoxShape>(btVector3(1.0f, 0.5f, 2.0f)), s->objects[5]->getWorldTransform());
     s->world.updateAabbs();
   }
   std::mt19937 random(5);
   std::uniform_real_distribution<float> at(-100.0f, 100.0f), lean(-1.0f, 1.0f);
-  int hits = 0;
+  const btVector3 twin = ours.objects[5]->getWorldTransform().getOrigin();
+  int hits = 0, twinHits = 0;
   for (int k = 0; k < 4000; ++k) {
-    const btVector3 from(at(random), 3.0f + 2.0f * lean(random), at(random));
+    btVector3 from(at(random), 3.0f + 2.0f * lean(random), at(random));
+    if (k % 10 == 1) from = twin + btVector3(0.8f * lean(random), 3.0f, 0.8f * lean(random));  // down onto the twins
     const btVector3 to = k % 5 == 0 ? from + btVector3(50.0f * lean(random), -4.0f, 50.0f * lean(random))
                                     : from + btVector3(0.2f * lean(random), -7.0f, 0.2f * lean(random));
-    btCollisionWorld::ClosestRayResultCallback a(from, to), b(from, to);
+    btCollisionWorld::ClosestRayResultCallback a(from, to), b(from, to), c(from, to);
     bullet.world.rayTest(from, to, a);
     CastRay(ours.world, from, to, b);
+    CastClosestRay(ours.world, from, to, c);
     ASSERT_EQ(a.hasHit(), b.hasHit()) << "ray " << k;
+    ASSERT_EQ(a.hasHit(), c.hasHit()) << "ray " << k;
     if (!a.hasHit()) continue;
     ++hits;
-    EXPECT_EQ(a.m_collisionObject->getUserIndex(), b.m_collisionObject->getUserIndex()) << "ray " << k;
-    const float fa[] = {a.m_closestHitFraction, a.m_hitPointWorld.x(), a.m_hitPointWorld.y(), a.m_hitPointWorld.z(),
-                        a.m_hitNormalWorld.x(), a.m_hitNormalWorld.y(), a.m_hitNormalWorld.z()};
-    const float fb[] = {b.m_closestHitFraction, b.m_hitPointWorld.x(), b.m_hitPointWorld.y(), b.m_hitPointWorld.z(),
-                        b.m_hitNormalWorld.x(), b.m_hitNormalWorld.y(), b.m_hitNormalWorld.z()};
-    ASSERT_EQ(std::memcmp(fa, fb, sizeof fa), 0) << "ray " << k;
+    const int who = a.m_collisionObject->getUserIndex();
+    twinHits += who == 5 || who == 14 ? 1 : 0;
+    auto bits = [](const btCollisionWorld::ClosestRayResultCallback& r) {
+      return std::vector<float>{r.m_closestHitFraction, r.m_hitPointWorld.x(),  r.m_hitPointWorld.y(),
+                                r.m_hitPointWorld.z(),  r.m_hitNormalWorld.x(), r.m_hitNormalWorld.y(),
+                                r.m_hitNormalWorld.z()};
+    };
+    for (const auto* other : {&b, &c}) {
+      EXPECT_EQ(a.m_collisionObject->getUserIndex(), other->m_collisionObject->getUserIndex()) << "ray " << k;
+      ASSERT_EQ(std::memcmp(bits(a).data(), bits(*other).data(), 7 * sizeof(float)), 0) << "ray " << k;
+    }
   }
   EXPECT_GT(hits, 3000);
+  EXPECT_GT(twinHits, 100);
 }
 
 }  // namespace

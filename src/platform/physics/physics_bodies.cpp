@@ -62,6 +62,7 @@ BodyId World::AddBody(const BodyDesc& desc) {
   r.layer = desc.layer;
   r.userId = desc.userId;
   r.userData = desc.userData;
+  r.partOf = desc.partOf;
   r.mass = std::max(desc.mass, kMinMass);
   r.linearDrag = std::max(desc.linearDrag, 0.0f);
   r.angularDrag = std::max(desc.angularDrag, 0.0f);

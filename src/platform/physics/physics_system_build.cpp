@@ -298,6 +298,8 @@ PhysicsSystem::BodyEntry* PhysicsSystem::BuildBody(Group& g, const std::vector<C
     d.isTrigger = true;
   }
   d.layer = static_cast<uint32_t>(ClampLayer(origin.gameObject().layer()));
+  // A rigidbody's trigger part rides on its solid part: the two never meet.
+  if (g.main) d.partOf = g.main->id;
   if (rb && type != phys::BodyType::Static) {
     d.mass = rb->mass;
     d.linearDrag = rb->drag;

@@ -94,6 +94,7 @@ struct BodyDesc {
   uint32_t layer = 0;                 // collision layer 0..31
   uint64_t userId = 0;                // free for the caller, copied into events and hits
   void* userData = nullptr;           // free for the caller
+  BodyId partOf;                      // a body of the same object: the two never touch (no pair forms)
   std::vector<ColliderDesc> colliders;  // at least one
 };
 

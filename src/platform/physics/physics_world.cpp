@@ -26,6 +26,11 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
   if ((proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) == 0) return false;
   const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
   const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+  // Two bodies of one object (a rigidbody's solid and trigger parts) never touch.
+  const BodyRecord* ra = RecordOf(a);
+  const BodyRecord* rb = RecordOf(b);
+  if (ra && rb && ((ra->partOf.IsValid() && ra->partOf == rb->id) || (rb->partOf.IsValid() && rb->partOf == ra->id)))
+    return false;
   const bool aTrigger = !a->hasContactResponse();
   const bool bTrigger = !b->hasContactResponse();
   if (aTrigger && bTrigger) return false;

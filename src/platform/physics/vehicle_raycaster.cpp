@@ -1,6 +1,7 @@
 #include "platform/physics/vehicle_raycaster.h"
 
 #include <btBulletCollisionCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/physics/mesh_grid.h"
@@ -31,7 +32,7 @@ struct WheelRayCallback : public btCollisionWorld::ClosestRayResultCallback {
 // with the ray through a grid mesh asked of its grid instead of its tree.
 struct GridRayTest : public btBroadphaseRayCallback {
   GridRayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
-      : from_(from), to_(to), result_(result) {
+      : from_(from), to_(to), result_(&result) {
     fromTrans_.setIdentity();
     fromTrans_.setOrigin(from);
     toTrans_.setIdentity();
@@ -46,14 +47,14 @@ struct GridRayTest : public btBroadphaseRayCallback {
   }
 
   bool process(const btBroadphaseProxy* proxy) override {
-    if (result_.m_closestHitFraction == btScalar(0.f)) return false;
+    if (result_->m_closestHitFraction == btScalar(0.f)) return false;
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
+    if (!result_->needsCollision(object->getBroadphaseHandle())) return true;
     const btCollisionShape* shape = object->getCollisionShape();
     if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && shape->getUserIndex() == GridMeshShape::kUserIndex) {
       CastAtMesh(*object, static_cast<const GridMeshShape&>(*shape));
     } else {
-      btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, object, shape, object->getWorldTransform(), result_);
+      btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, object, shape, object->getWorldTransform(), *result_);
     }
     return true;
   }
@@ -82,14 +83,17 @@ struct GridRayTest : public btBroadphaseRayCallback {
     const btTransform worldToObject = objectTransform.inverse();
     const btVector3 fromLocal = worldToObject * fromTrans_.getOrigin();
     const btVector3 toLocal = worldToObject * toTrans_.getOrigin();
-    Bridge bridge(fromLocal, toLocal, result_, object, objectTransform);
-    bridge.m_hitFraction = result_.m_closestHitFraction;
+    Bridge bridge(fromLocal, toLocal, *result_, object, objectTransform);
+    bridge.m_hitFraction = result_->m_closestHitFraction;
     mesh.Raycast(&bridge, fromLocal, toLocal);
   }
 
+  // Where the hits go (CastClosestRay asks one object at a time).
+  void SetResult(btCollisionWorld::RayResultCallback& result) { result_ = &result; }
+
   btVector3 from_, to_;
   btTransform fromTrans_, toTrans_;
-  btCollisionWorld::RayResultCallback& result_;
+  btCollisionWorld::RayResultCallback* result_;
 };
 
 }  // namespace
@@ -98,6 +102,60 @@ void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to
              btCollisionWorld::RayResultCallback& result) {
   GridRayTest test(from, to, result);
   world.getBroadphase()->rayTest(from, to, test);
+}
+
+void CastClosestRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                    btCollisionWorld::ClosestRayResultCallback& result) {
+  // The broadphase's own leaf boxes, as its ray walk tests them.
+  if (world.getBroadphase() != nullptr && !dynamic_cast<btDbvtBroadphase*>(world.getBroadphase())) {
+    CastRay(world, from, to, result);
+    return;
+  }
+  struct Probe : public btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+  };
+  GridRayTest segment(from, to, result);  // the walk's inverse direction, signs and length
+  const btVector3 noExtent(0, 0, 0);
+  btScalar best = result.m_closestHitFraction;
+  const btCollisionObject* winner = nullptr;
+  btVector3 normal, point;
+  bool tie = false;
+  const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    btCollisionObject* object = objects[i];
+    auto* proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
+    if (!proxy || !proxy->leaf) continue;
+    btVector3 bounds[2] = {proxy->leaf->volume.Mins() - noExtent, proxy->leaf->volume.Maxs() - noExtent};
+    btScalar tmin = 1.0f;
+    if (!btRayAabb2(from, segment.m_rayDirectionInverse, segment.m_signs, bounds, tmin, 0.0f, segment.m_lambda_max))
+      continue;
+    if (!result.needsCollision(proxy)) continue;
+    Probe probe(from, to);
+    probe.m_flags = result.m_flags;
+    probe.m_closestHitFraction = result.m_closestHitFraction;
+    segment.SetResult(probe);
+    segment.process(proxy);
+    if (!probe.hasHit()) continue;
+    if (probe.m_closestHitFraction < best) {
+      best = probe.m_closestHitFraction;
+      winner = probe.m_collisionObject;
+      normal = probe.m_hitNormalWorld;
+      point = probe.m_hitPointWorld;
+      tie = false;
+    } else if (probe.m_closestHitFraction == best) {
+      tie = true;
+    }
+  }
+  if (tie) {
+    CastRay(world, from, to, result);
+    return;
+  }
+  if (!winner) return;
+  result.m_closestHitFraction = best;
+  result.m_collisionObject = winner;
+  result.m_hitNormalWorld = normal;
+  result.m_hitPointWorld = point;
 }
 
 void WheelRaycaster::Prepare(const btCollisionObject* chassis, uint32_t layerMask, int wheelCount) {
@@ -110,7 +168,7 @@ void WheelRaycaster::Prepare(const btCollisionObject* chassis, uint32_t layerMas
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to,
                               btVehicleRaycasterResult& result) {
   WheelRayCallback callback(from, to, chassis_, layerMask_);
-  CastRay(*world_, from, to, callback);
+  CastClosestRay(*world_, from, to, callback);
   const btCollisionObject* hit = callback.hasHit() ? callback.m_collisionObject : nullptr;
   if (!ground_.empty()) {
     const BodyRecord* record = RecordOf(hit);

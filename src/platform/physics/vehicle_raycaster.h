@@ -20,6 +20,14 @@ namespace kv::phys {
 void CastRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
              btCollisionWorld::RayResultCallback& result);
 
+// The nearest hit, as CastRay gives it to a ClosestRayResultCallback, found
+// without the broadphase's tree walk: every object whose broadphase box the
+// segment crosses is asked on its own and the nearest hit kept. Only when two
+// objects give the very same nearest fraction does the order matter; then
+// the ray is cast again through CastRay, which keeps the broadphase's order.
+void CastClosestRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                    btCollisionWorld::ClosestRayResultCallback& result);
+
 class WheelRaycaster : public btVehicleRaycaster {
  public:
   explicit WheelRaycaster(btCollisionWorld* world) : world_(world) {}

@@ -38,6 +38,7 @@ struct BodyRecord {
   uint32_t layer = 0;
   uint64_t userId = 0;
   void* userData = nullptr;
+  BodyId partOf;  // never paired with this body
   float mass = 1.0f;
   float linearDrag = 0.0f;
   float angularDrag = 0.0f;
