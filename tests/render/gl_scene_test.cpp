@@ -304,7 +304,7 @@ TEST_F(GlScene, CamerasDrawInDepthOrderIntoTheirViewports) {
   EXPECT_TRUE(Near(img.At(kWidth / 2, kHeight / 2), kGreen));
   EXPECT_TRUE(Near(img.At(kWidth - 5, 5), kBlue));           // top right
   EXPECT_TRUE(Near(img.At(kWidth * 3 / 4 - 3, 5), kGreen));  // just left of the inset
-  EXPECT_EQ(R().Stats().cameras, 3);
+  EXPECT_EQ(R().Stats().cameras, 2);  // `under` is covered whole by `main`: not drawn at all
 }
 
 TEST_F(GlScene, AdditiveParticlesBrightenTheirSpot) {

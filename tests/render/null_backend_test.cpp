@@ -83,6 +83,45 @@ TEST(NullBackend, CullsByFrustumAndLayer) {
   EXPECT_EQ(r->Stats().meshesVisible, 1);
 }
 
+TEST(NullBackend, ACameraCoveredByALaterOneIsNotDrawn) {
+  auto r = NullRenderer();
+  const MeshId box = r->CreateMesh(primitives::Box({1, 1, 1}));
+  const MaterialId mat = r->CreateMaterial(Material{});
+  struct Case {
+    const char* what;
+    Rect underViewport;
+    Rect topViewport;
+    ClearMode topClear;
+    int drawn;
+  };
+  const Rect whole{0, 0, 1, 1};
+  const Case cases[] = {
+      {"a full-screen camera over another", whole, whole, ClearMode::Sky, 1},
+      {"a flat colour repaints as well", whole, whole, ClearMode::Color, 1},
+      {"an inset under a full-screen camera", Rect{0.7f, 0.7f, 0.2f, 0.2f}, whole, ClearMode::Sky, 1},
+      {"an overlay keeps what is under it", whole, whole, ClearMode::Depth, 2},
+      {"an overlay that clears nothing", whole, whole, ClearMode::None, 2},
+      {"a mirror inset covers a part only", whole, Rect{0.36f, 0.8f, 0.28f, 0.17f}, ClearMode::Sky, 2},
+      {"a top camera reaching only partly over", Rect{0, 0, 0.6f, 1}, Rect{0.5f, 0, 0.5f, 1}, ClearMode::Sky, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Camera under, top;
+    under.viewport = c.underViewport;
+    under.depth = 0;
+    top.viewport = c.topViewport;
+    top.clear = c.topClear;
+    top.depth = 1;
+    r->BeginFrame();
+    r->AddCamera(top);  // submitted first, drawn last
+    r->AddCamera(under);
+    r->DrawMesh(box, testing::At({0, 0, 5}), mat);
+    ASSERT_TRUE(r->EndFrame());
+    EXPECT_EQ(r->Stats().cameras, c.drawn);
+    EXPECT_EQ(r->Stats().meshesVisible, c.drawn);  // the covered camera culled nothing either
+  }
+}
+
 TEST(NullBackend, MeasuresTextLikeTheGlBackend) {
   auto r = NullRenderer();
   const Vec2 size = r->MeasureText("Ærø Ünïcødé çñ ß", 24);

@@ -131,7 +131,28 @@ Vec2 Renderer::MeasureText(std::string_view utf8, float size, bool bold) const {
 
 namespace {
 
-// Sorts cameras, builds their matrices and visible lists.
+// Drops the cameras nothing of would show: one whose viewport a later
+// camera covers whole and paints afresh (a sky or colour clear), such as the
+// race camera under a full-screen intro camera. Their pixels would all be
+// overwritten, so culling and drawing them is wasted.
+void DropHiddenCameras(std::vector<CameraView>& cameras) {
+  auto covers = [](const CameraView& top, const CameraView& under) {
+    const bool repaints = top.camera.clear == ClearMode::Sky || top.camera.clear == ClearMode::Color;
+    return repaints && top.width > 0 && top.height > 0 && top.x <= under.x && top.y <= under.y &&
+           top.x + top.width >= under.x + under.width && top.y + top.height >= under.y + under.height;
+  };
+  size_t kept = 0;
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    bool hidden = cameras[i].width == 0 || cameras[i].height == 0;
+    for (size_t j = i + 1; j < cameras.size() && !hidden; ++j) hidden = covers(cameras[j], cameras[i]);
+    if (hidden) continue;
+    if (kept != i) cameras[kept] = std::move(cameras[i]);
+    ++kept;
+  }
+  cameras.erase(cameras.begin() + static_cast<std::ptrdiff_t>(kept), cameras.end());
+}
+
+// Sorts cameras, drops the hidden ones, builds their matrices and visible lists.
 void CullCameras(FrameData& f, Size target) {
   std::stable_sort(f.cameras.begin(), f.cameras.end(),
                    [](const CameraView& a, const CameraView& b) { return a.camera.depth < b.camera.depth; });
@@ -143,6 +164,9 @@ void CullCameras(FrameData& f, Size target) {
     v.y = static_cast<int>(std::lround(y0 * target.height));
     v.width = std::max(0, static_cast<int>(std::lround(x1 * target.width)) - v.x);
     v.height = std::max(0, static_cast<int>(std::lround(y1 * target.height)) - v.y);
+  }
+  DropHiddenCameras(f.cameras);
+  for (CameraView& v : f.cameras) {
     v.aspect = v.height > 0 ? static_cast<float>(v.width) / v.height : 1.0f;
     v.matrices = ComputeMatrices(v.camera, v.aspect);
     v.frustum = Frustum(v.matrices.viewProjection);
