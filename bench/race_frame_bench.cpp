@@ -6,6 +6,7 @@
 // low-end phone would have:  taskset -c 0,1 ./race_frame_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -25,7 +26,8 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_RenderedRaceFrame(benchmark::State& state) {
+// `from`: seconds of game time before the first measured frame.
+void RenderedRace(benchmark::State& state, double from) {
   kv::log::SetStderr(false);
   kv::render::DeviceSettings device;
   device.width = 1280;
@@ -48,14 +50,18 @@ void BM_RenderedRaceFrame(benchmark::State& state) {
   }
   if (kv::GameObject* bike = world.Find("PlayerCar")) bike->AddComponent<kelvane::Autopilot>();
   const double frame = 1.0 / 60.0;
-  world.Advance(8.0, frame);  // past the countdown and the intro cameras: racing
-  double cpu = 0, wall = 0;
+  world.Advance(from, frame);
+  double cpu = 0, wall = 0, draws = 0, triangles = 0, mostTriangles = 0;
   for (auto _ : state) {
     const double cpu0 = ProcessCpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
     world.Frame(frame);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     cpu += ProcessCpuSeconds() - cpu0;
+    const kv::render::FrameStats& seen = race.graphics.renderer().Stats();
+    draws += seen.drawCalls;
+    triangles += static_cast<double>(seen.triangles);
+    mostTriangles = std::max(mostTriangles, static_cast<double>(seen.triangles));
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["wall_ms_per_frame"] = 1000.0 * wall / n;
@@ -65,10 +71,20 @@ void BM_RenderedRaceFrame(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(stats.triangles);
   state.counters["meshes_visible"] = stats.meshesVisible;
   state.counters["meshes_submitted"] = stats.meshesSubmitted;
+  // Over every measured frame (the start's views change from frame to frame).
+  state.counters["draws_mean"] = draws / n;
+  state.counters["triangles_mean"] = triangles / n;
+  state.counters["triangles_max"] = mostTriangles;
 }
+void BM_RenderedRaceFrame(benchmark::State& state) {
+  RenderedRace(state, 8.0);  // past the countdown and the intro cameras: racing
+}
+// The start: the intro cameras over the grid and the stands, then the countdown (1 to 7 s).
+void BM_RenderedRaceStart(benchmark::State& state) { RenderedRace(state, 1.0); }
 // Arg: the level (19: the cliff road, the heaviest to draw, 4,947 props; 25: the alpine pass,
 // the longest track).
 BENCHMARK(BM_RenderedRaceFrame)->Arg(1)->Arg(5)->Arg(19)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_RenderedRaceStart)->Arg(1)->Arg(19)->Unit(benchmark::kMillisecond)->Iterations(360);
 
 }  // namespace
 
