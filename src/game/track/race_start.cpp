@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "game/audio/effects_channel.h"
 #include "game/localization/language.h"
@@ -11,6 +12,7 @@
 #include "game/state/keys.h"
 #include "game/track/race_timer.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/scenes.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
@@ -161,6 +163,13 @@ kv::Routine buttoninput1::doSomeStuff() {
   Constant_Init::gameState = GameState::kRacing;
   show(go);
   Monitor::timeTaken = static_cast<int32_t>(time().time * 100);
+  {
+    // The moment the racing starts, for frame-time tools to split a run at.
+    char line[96];
+    std::snprintf(line, sizeof line, "countdown: go at %.2f s of game time, frame %lld", time().time,
+                  static_cast<long long>(time().frameCount));
+    kv::Log(line);
+  }
   Monitor::prevTimeTaken = 0;
   PlayOnEffectsChannel(tong);
   co_await kv::WaitForSeconds(1);
