@@ -93,6 +93,7 @@ void Animation::EnsureLoaded() {
 }
 
 void Animation::SetClipSet(std::shared_ptr<const AnimClipSet> set) {
+  SettlePose();  // the put-off pose is of the states about to go
   set_ = std::move(set);
   states_.clear();
   if (!set_) return;
@@ -102,6 +103,7 @@ void Animation::SetClipSet(std::shared_ptr<const AnimClipSet> set) {
 
 void Animation::AddClip(std::shared_ptr<const AnimClip> c) {
   if (!c) return;
+  SettlePose();  // a state of the same name is replaced
   auto state = std::make_unique<AnimationState>(std::move(c));
   BindState(*state);
   for (auto& s : states_)
@@ -211,7 +213,19 @@ bool Animation::InView() {
 
 void Animation::LateUpdate() {
   Advance(time().deltaTime);
-  if (InView()) WritePose();
+  if (world().unseen()) {
+    // Nobody sees the parts and nothing else reads them: note the pose the
+    // frame would write, and write only the last one, when the world settles.
+    // With no state playing the parts keep the pose they had, as below.
+    GatherPose(pose_);
+    if (!pose_.empty() && InView()) {
+      std::swap(putOff_, pose_);
+      if (!posePutOff_) world().PutOff(*this);
+      posePutOff_ = true;
+    }
+  } else if (InView()) {
+    WritePose();
+  }
   // A clip that plays once stops after showing its last frame.
   for (auto& s : states_)
     if (s->enabled && s->wrapMode == WrapMode::kOnce && (s->speed >= 0 ? s->time_ >= s->length() : s->time_ <= 0))
@@ -220,7 +234,15 @@ void Animation::LateUpdate() {
 
 void Animation::Sample() {
   EnsureLoaded();
+  posePutOff_ = false;  // written over now
   WritePose();
+}
+
+void Animation::OnSettle() { SettlePose(); }
+
+void Animation::OnDestroy() {
+  // Parts outliving the component keep the pose it last wrote.
+  if (!gameObject().isDestroyed()) SettlePose();
 }
 
 KV_REGISTER_COMPONENT(Animation)

@@ -101,6 +101,11 @@ class Animation : public Component {
   static void Reflect(Fields<Animation>& f);
   void Awake() override;
   void LateUpdate() override;
+  void OnDestroy() override;
+  // In a world nobody watches the pose is only noted each frame (what each
+  // playing state samples, at what weight) and written here, when the world
+  // settles: the same pose the last frame would have written.
+  void OnSettle() override;
 
   // Plays a state at full weight from its start (keeping its time if it is
   // already playing) and stops the others on its layer. False if no such clip.
@@ -145,8 +150,23 @@ class Animation : public Component {
   AnimationState* Find(std::string_view name) const;
   void BindState(AnimationState& s);
   int BindingFor(const std::string& path);
+  // One playing state's share of a pose, as it stood when the pose was due.
+  struct PoseInput {
+    const AnimationState* state;
+    float time;    // the place in its clip, wrapped
+    float weight;
+    int32_t layer;
+  };
+  // The pose due now: blend states by layer, then additive ones by layer.
+  struct Pose {
+    std::vector<PoseInput> blends, adds;
+    bool empty() const { return blends.empty() && adds.empty(); }
+  };
   void Advance(double dt);
+  void GatherPose(Pose& pose) const;
+  void ApplyPose(const Pose& pose);
   void WritePose();
+  void SettlePose();
   bool InView();
 
   std::string loadedName_;  // the set `clips` named when it was last read
@@ -154,6 +174,9 @@ class Animation : public Component {
   std::vector<std::unique_ptr<AnimationState>> states_;
   std::vector<Binding> bindings_;
   std::vector<std::string> unknownNames_;  // clip names already reported missing
+  Pose pose_;                // the pose being written (kept to spare its allocations)
+  Pose putOff_;              // the pose noted last in an unseen world, not yet written
+  bool posePutOff_ = false;  // putOff_ waits to be written
 };
 
 }  // namespace kv

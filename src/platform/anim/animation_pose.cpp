@@ -80,6 +80,7 @@ void Animation::BindState(AnimationState& s) {
 
 void Animation::Rebind() {
   EnsureLoaded();
+  SettlePose();
   bindings_.clear();
   for (auto& s : states_) BindState(*s);
 }
@@ -96,21 +97,35 @@ void Animation::Advance(double dt) {
   }
 }
 
-void Animation::WritePose() {
-  // The playing states: blend ones by layer, then additive ones by layer.
-  std::vector<const AnimationState*> blends, adds;
+void Animation::GatherPose(Pose& pose) const {
+  pose.blends.clear();
+  pose.adds.clear();
   for (auto& s : states_) {
     if (!s->enabled || s->weight <= 0) continue;
-    (s->blendMode == BlendMode::kAdditive ? adds : blends).push_back(s.get());
+    // Each state's place in its clip, the same for every binding.
+    const PoseInput in{s.get(), WrapTime(s->time(), s->length(), s->wrapMode), s->weight, s->layer};
+    (s->blendMode == BlendMode::kAdditive ? pose.adds : pose.blends).push_back(in);
   }
+  auto byLayer = [](const PoseInput& a, const PoseInput& b) { return a.layer < b.layer; };
+  std::stable_sort(pose.blends.begin(), pose.blends.end(), byLayer);
+  std::stable_sort(pose.adds.begin(), pose.adds.end(), byLayer);
+}
+
+void Animation::WritePose() {
+  GatherPose(pose_);
+  ApplyPose(pose_);
+}
+
+void Animation::SettlePose() {
+  if (!posePutOff_) return;
+  posePutOff_ = false;
+  ApplyPose(putOff_);
+}
+
+void Animation::ApplyPose(const Pose& pose) {
+  const std::vector<PoseInput>& blends = pose.blends;
+  const std::vector<PoseInput>& adds = pose.adds;
   if (blends.empty() && adds.empty()) return;
-  auto byLayer = [](const AnimationState* a, const AnimationState* b) { return a->layer < b->layer; };
-  std::stable_sort(blends.begin(), blends.end(), byLayer);
-  std::stable_sort(adds.begin(), adds.end(), byLayer);
-  // Each state's place in its clip, the same for every binding.
-  std::vector<float> blendTimes, addTimes;
-  for (const AnimationState* s : blends) blendTimes.push_back(WrapTime(s->time(), s->length(), s->wrapMode));
-  for (const AnimationState* s : adds) addTimes.push_back(WrapTime(s->time(), s->length(), s->wrapMode));
   // The curves of a state for a binding, or null.
   auto curvesOf = [](const AnimationState* s, size_t binding) -> const PartCurves* {
     if (binding >= s->partOfSlot_.size() || s->partOfSlot_[binding] < 0) return nullptr;
@@ -133,27 +148,26 @@ void Animation::WritePose() {
     for (size_t i = 0; i < blends.size();) {
       // One layer: the run of states with the same layer.
       Mix mp, mr, ms;
-      const int32_t layer = blends[i]->layer;
-      for (; i < blends.size() && blends[i]->layer == layer; ++i) {
-        const AnimationState* s = blends[i];
-        const PartCurves* c = curvesOf(s, bi);
+      const int32_t layer = blends[i].layer;
+      for (; i < blends.size() && blends[i].layer == layer; ++i) {
+        const PoseInput& in = blends[i];
+        const PartCurves* c = curvesOf(in.state, bi);
         if (!c) continue;
-        const float t = blendTimes[i];
-        if (!c->position.empty()) mp.AddVec(c->position.Sample(t), s->weight);
-        if (!c->rotation.empty()) mr.AddRot(c->rotation.Sample(t), s->weight);
-        if (!c->scale.empty()) ms.AddVec(c->scale.Sample(t), s->weight);
+        const float t = in.time;
+        if (!c->position.empty()) mp.AddVec(c->position.Sample(t), in.weight);
+        if (!c->rotation.empty()) mr.AddRot(c->rotation.Sample(t), in.weight);
+        if (!c->scale.empty()) ms.AddVec(c->scale.Sample(t), in.weight);
       }
       mp.ApplyVec(pos);
       mr.ApplyRot(rot);
       ms.ApplyVec(scale);
     }
 
-    for (size_t ai = 0; ai < adds.size(); ++ai) {
-      const AnimationState* s = adds[ai];
-      const PartCurves* c = curvesOf(s, bi);
+    for (const PoseInput& in : adds) {
+      const PartCurves* c = curvesOf(in.state, bi);
       if (!c) continue;
-      const float t = addTimes[ai];
-      const float w = std::min(s->weight, 1.0f);
+      const float t = in.time;
+      const float w = std::min(in.weight, 1.0f);
       if (!c->position.empty()) pos += (c->position.Sample(t) - c->position.first()) * w;
       if (!c->rotation.empty()) {
         const Quat delta = glm::inverse(c->rotation.first()) * c->rotation.Sample(t);

@@ -56,6 +56,9 @@ class Component {
   virtual void OnBecameInvisible() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // Does the work this component put off in a world nobody watches
+  // (World::unseen), when World::Settle asks; see World::PutOff.
+  virtual void OnSettle() {}
 
   GameObject& gameObject() const { return *object_; }
   Transform& transform() const;

@@ -399,6 +399,19 @@ void World::CompactLists() {
   updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(), gone), updateList_.end());
   lateList_.erase(std::remove_if(lateList_.begin(), lateList_.end(), gone), lateList_.end());
   pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), gone), pendingStarts_.end());
+  putOff_.erase(std::remove_if(putOff_.begin(), putOff_.end(), gone), putOff_.end());
+}
+
+void World::PutOff(Component& c) {
+  if (std::find(putOff_.begin(), putOff_.end(), &c) == putOff_.end()) putOff_.push_back(&c);
+}
+
+void World::Settle() {
+  // In the order the work was first put off; what a settle puts off again waits for the next one.
+  std::vector<Component*> due;
+  due.swap(putOff_);
+  for (Component* c : due)
+    if (!c->destroyed_) c->OnSettle();
 }
 
 void World::Sweep() {

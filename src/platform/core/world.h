@@ -150,6 +150,20 @@ class World {
   const std::string& dataDir() const { return dataDir_; }
   void SetDataDir(std::string dir) { dataDir_ = std::move(dir); }
 
+  // Set for a run nobody watches (headless): work whose only reader is the
+  // picture may be put off or left undone, so long as every value the game,
+  // the physics or a replay's transforms hash reads comes out the same (a
+  // component that puts work off does it when asked through Settle).
+  // Set it before the first scene loads.
+  void SetUnseen(bool unseen) { unseen_ = unseen; }
+  bool unseen() const { return unseen_; }
+  // Brings what was put off up to date (before the world's transforms are
+  // read from outside the frame: a transforms hash, a test's look).
+  void Settle();
+  // `c` has put work off: its OnSettle runs at the next Settle (once, however
+  // often it is put off; not at all if it is destroyed first).
+  void PutOff(Component& c);
+
  private:
   // Bumped by every change that can alter what FindObjectsOfType answers.
   void Changed() { ++version_; }
@@ -230,6 +244,7 @@ class World {
   uint64_t nextOrder_ = 1;
   std::vector<Component*> fixedList_, updateList_, lateList_;
   std::vector<Component*> pendingStarts_;
+  std::vector<Component*> putOff_;  // waiting for Settle
   std::vector<ContactEvent> contacts_;
   std::vector<Subsystem*> subsystems_;
   std::deque<RoutineEntry> routines_;
@@ -239,6 +254,7 @@ class World {
   bool listsDirty_ = false;     // a destroyed component left a hole in a phase list
   bool inFrame_ = false;
   bool quitRequested_ = false;
+  bool unseen_ = false;
   std::string contentError_;
   std::set<std::string> reportedContent_;
   bool destroyPending_ = false;

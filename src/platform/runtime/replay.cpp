@@ -481,6 +481,7 @@ HashExclusions& Exclusions() {
 void SetTransformsHashExclusions(HashExclusions exclusions) { Exclusions() = std::move(exclusions); }
 
 uint64_t TransformsHash(const World& world) {
+  const_cast<World&>(world).Settle();  // what an unseen world put off, as it would stand
   std::vector<const GameObject*> left;
   if (Exclusions()) left = Exclusions()(world);
   auto leftOut = [&left](const GameObject* o) {

@@ -169,6 +169,7 @@ int Runner::Boot() {
   if (!options_.dataDir.empty() && !log::OpenFile(options_.dataDir + "/kelvane.log"))
     Log("log file cannot be opened in " + options_.dataDir);
   world_->MakeCurrent();
+  world_->SetUnseen(options_.headless);
   world_->SetStore(OpenStore(options_.dataDir));
   world_->SetDataDir(options_.dataDir);
   if (options_.storeDeviceLanguage) StoreDeviceLanguage(world_->store());
