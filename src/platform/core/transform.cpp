@@ -11,6 +11,18 @@ namespace kv {
 
 namespace {
 uint64_t nextStamp = 0;  // a cache key only: never part of the game's state
+
+// The inverses of the world matrices last asked for, by the stamp of the
+// matrix (unique across all transforms): a parent asked for its inverse by
+// each of its children in turn, or a bike asked by its rider and then by its
+// wheels, inverts once per move.
+struct InverseCache {
+  static constexpr size_t kSlots = 16;
+  uint64_t stamp[kSlots] = {};
+  Mat4 inverse[kSlots];
+  size_t next = 0;
+};
+thread_local InverseCache inverses;
 }  // namespace
 
 const Transform& Transform::Refresh() const {
@@ -89,7 +101,17 @@ void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees)
 
 Mat4 Transform::localToWorldMatrix() const { return Refresh().worldMatrix_; }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+  const Transform& t = Refresh();
+  InverseCache& c = inverses;
+  for (size_t i = 0; i < InverseCache::kSlots; ++i)
+    if (c.stamp[i] == t.stamp_) return c.inverse[i];
+  const size_t slot = c.next;
+  c.next = (slot + 1) % InverseCache::kSlots;
+  c.stamp[slot] = t.stamp_;
+  c.inverse[slot] = glm::inverse(t.worldMatrix_);
+  return c.inverse[slot];
+}
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
   return Vec3(localToWorldMatrix() * Vec4(p, 1.0f));

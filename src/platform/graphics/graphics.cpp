@@ -1,5 +1,6 @@
 #include "platform/graphics/graphics.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -214,12 +215,6 @@ void Graphics::AfterLateUpdate(World& world) {
 }
 
 namespace {
-std::vector<Camera*> EnabledCameras(World& world) {
-  std::vector<Camera*> cams;
-  for (Camera* c : world.FindObjectsOfType<Camera>())
-    if (c->enabled()) cams.push_back(c);
-  return cams;
-}
 bool SeenBy(const std::vector<Camera*>& cams, const render::Aabb& box, render::Size size) {
   for (Camera* c : cams)
     if (c->Sees(box, size)) return true;
@@ -250,39 +245,50 @@ bool Graphics::SeenByAnyCamera(World& world, const render::Aabb& box) {
 }
 
 void Graphics::Visibility(World& world) {
-  const std::vector<Camera*> cams = EnabledCameras(world);
+  enabledCameras_.clear();
+  for (Camera* c : Cameras(world))
+    if (c->enabled()) enabledCameras_.push_back(c);
   const render::Size size = screenSize();
+  gone_.clear();
   // Only objects with a component that listens are worth the bounds test;
   // which those are changes only when objects or components do.
   if (listeningVersion_ != world.version()) {
+    std::unordered_map<const MeshRenderer*, int8_t> before;
+    before.reserve(listening_.size());
+    for (size_t i = 0; i < listening_.size(); ++i) before.emplace(listening_[i], seen_[i]);
     listening_.clear();
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
       bool listens = false;
       for (auto& c : r->gameObject().components()) listens = listens || (c->type().phases & kPhaseVisibility);
       if (listens) listening_.push_back(r);
     }
+    seen_.assign(listening_.size(), -1);
+    for (size_t i = 0; i < listening_.size(); ++i)
+      if (auto it = before.find(listening_[i]); it != before.end()) {
+        seen_[i] = it->second;
+        before.erase(it);
+      }
+    for (const auto& [r, was] : before)
+      if (was == 1) gone_.push_back(r);  // no longer listening (inactive, destroyed, or its listener gone)
     listeningVersion_ = world.version();
   }
-  std::unordered_map<const MeshRenderer*, bool> now;
-  now.reserve(listening_.size());
-  for (MeshRenderer* r : listening_) {
-    if (!r->enabled()) continue;
-    const bool visible = SeenBy(cams, r->WorldBounds(), size);
-    now[r] = visible;
-    auto it = seen_.find(r);
-    const bool was = it != seen_.end() && it->second;
+  for (size_t i = 0; i < listening_.size(); ++i) {
+    MeshRenderer* r = listening_[i];
+    if (!r->enabled()) {
+      if (seen_[i] == 1) gone_.push_back(r);
+      seen_[i] = -1;
+      continue;
+    }
+    const bool visible = SeenBy(enabledCameras_, r->WorldBounds(), size);
+    const bool was = seen_[i] == 1;
+    seen_[i] = visible ? 1 : 0;
     if (visible != was) world.DispatchVisibility(r->gameObject(), visible);
   }
-  // Renderers that went away (disabled or deactivated) count as unseen; a
-  // destroyed one is simply forgotten.
-  std::vector<MeshRenderer*> all;
-  bool gone = false;
-  for (auto& [r, was] : seen_) gone = gone || (was && !now.count(r));
-  if (gone) all = world.FindObjectsOfType<MeshRenderer>(true);
-  for (MeshRenderer* r : all)
-    if (auto it = seen_.find(r); it != seen_.end() && it->second && !now.count(r))
-      world.DispatchVisibility(r->gameObject(), false);
-  seen_ = std::move(now);
+  // Renderers that went away (disabled or deactivated) count as unseen, in
+  // the order of the world's renderers; a destroyed one is simply forgotten.
+  if (gone_.empty()) return;
+  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>(true))
+    if (std::find(gone_.begin(), gone_.end(), r) != gone_.end()) world.DispatchVisibility(r->gameObject(), false);
 }
 
 void Graphics::Render(World& world) {

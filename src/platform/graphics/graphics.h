@@ -95,9 +95,13 @@ class Graphics : public Subsystem {
   std::map<std::string, render::MaterialId, std::less<>> materials_;
   bool libraryLoaded_ = false;
   std::vector<std::function<void(render::Renderer&)>> overlays_;
-  std::unordered_map<const MeshRenderer*, bool> seen_;  // last visibility per renderer
   std::vector<MeshRenderer*> listening_;  // renderers whose objects take visibility hooks
+  // Per renderer of listening_, whether it was seen in the last frame (-1:
+  // it was disabled or not listening then).
+  std::vector<int8_t> seen_;
   uint64_t listeningVersion_ = 0;         // the world's version when listening_ was gathered
+  std::vector<const MeshRenderer*> gone_;  // seen in the last frame, not enabled and listening now
+  std::vector<Camera*> enabledCameras_;
   // The world's cameras, gathered again only when its objects change; which
   // of them are enabled is asked at every use.
   const std::vector<Camera*>& Cameras(World& world);

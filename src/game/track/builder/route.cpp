@@ -25,16 +25,6 @@ float SmoothStep(float t) { return t * t * (3 - 2 * t); }
 
 }  // namespace
 
-float SegmentDistanceXZ(const Vec3& a, const Vec3& b, float px, float pz, float* fraction) {
-  const float dx = b.x - a.x, dz = b.z - a.z;
-  const float len2 = dx * dx + dz * dz;
-  float f = len2 > 1e-12f ? ((px - a.x) * dx + (pz - a.z) * dz) / len2 : 0.0f;
-  f = std::clamp(f, 0.0f, 1.0f);
-  if (fraction) *fraction = f;
-  const float ex = a.x + dx * f - px, ez = a.z + dz * f - pz;
-  return std::sqrt(ex * ex + ez * ez);
-}
-
 Route::Route(const std::vector<kelvane::TrackPoint>& points, float spacing) {
   const size_t n = points.size();
   std::vector<Vec3> p(n);

@@ -7,6 +7,8 @@
 // the route in the direction of its points.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "game/track/track_data.h"
@@ -78,6 +80,15 @@ class RouteIndex {
 };
 
 // The nearest point of segment (a, b) to p in the ground plane: fraction along it and distance.
-float SegmentDistanceXZ(const kv::Vec3& a, const kv::Vec3& b, float px, float pz, float* fraction);
+// Inline: the terrain asks it about a million times while a track is built.
+inline float SegmentDistanceXZ(const kv::Vec3& a, const kv::Vec3& b, float px, float pz, float* fraction) {
+  const float dx = b.x - a.x, dz = b.z - a.z;
+  const float len2 = dx * dx + dz * dz;
+  float f = len2 > 1e-12f ? ((px - a.x) * dx + (pz - a.z) * dz) / len2 : 0.0f;
+  f = std::clamp(f, 0.0f, 1.0f);
+  if (fraction) *fraction = f;
+  const float ex = a.x + dx * f - px, ez = a.z + dz * f - pz;
+  return std::sqrt(ex * ex + ez * ez);
+}
 
 }  // namespace kelvane
