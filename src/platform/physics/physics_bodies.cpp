@@ -9,6 +9,9 @@ namespace kv::phys {
 namespace {
 
 constexpr float kMinMass = 1e-4f;  // in kilograms
+// A pose set by hand within these of the last keeps the body's contacts.
+constexpr float kNudgeDistance = 0.05f;           // in metres
+constexpr float kNudgeAngle = 5.0f * 0.0174533f;  // in radians
 
 btVector3 AngularFactor(const std::array<bool, 3>& freeze) {
   return btVector3(freeze[0] ? 0.0f : 1.0f, freeze[1] ? 0.0f : 1.0f, freeze[2] ? 0.0f : 1.0f);
@@ -34,12 +37,18 @@ void World::Impl::SetOriginTransform(BodyRecord& r, const btTransform& origin, b
     b.setWorldTransform(com);
     return;
   }
+  // A nudge (a roll eased back, a few millimetres) keeps the collision
+  // algorithms of the pairs that do not touch; a touching pair, or any pair
+  // after a real jump, starts afresh from the new pose.
+  const btTransform& before = b.getWorldTransform();
+  const bool nudge = (before.getOrigin() - com.getOrigin()).length2() < kNudgeDistance * kNudgeDistance &&
+                     before.getRotation().angleShortestPath(com.getRotation()) < kNudgeAngle;
   b.setWorldTransform(com);
   b.setInterpolationWorldTransform(com);
   if (r.inWorld) {
     world->updateSingleAabb(&b);
     // Old contact points describe the old place: let the next step rebuild them.
-    DropContactCache(r);
+    DropContactCache(r, nudge);
     if (r.IsDynamic()) b.activate(true);
   }
 }

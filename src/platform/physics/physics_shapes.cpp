@@ -237,7 +237,7 @@ void World::Impl::UpdateMassProperties(BodyRecord& r) {
     AddToWorld(r);
   } else if (r.inWorld) {
     world->updateSingleAabb(r.body.get());
-    DropContactCache(r);
+    DropContactCache(r, false);
   }
 }
 

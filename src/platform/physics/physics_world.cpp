@@ -113,10 +113,28 @@ void World::Impl::ApplyGravity(BodyRecord& r) {
   r.body->setGravity(r.useGravity ? ToBt(settings.gravity) : btVector3(0, 0, 0));
 }
 
-void World::Impl::DropContactCache(BodyRecord& r) {
+void World::Impl::DropContactCache(BodyRecord& r, bool touchingOnly) {
   btBroadphaseProxy* proxy = r.body->getBroadphaseHandle();
   if (!proxy) return;
-  broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+  btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
+  if (!touchingOnly) {
+    cache->cleanProxyFromPairs(proxy, dispatcher.get());
+    return;
+  }
+  btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+  btManifoldArray manifolds;
+  for (int i = 0; i < pairs.size(); ++i) {
+    btBroadphasePair& pair = pairs[i];
+    if (!pair.m_algorithm || (pair.m_pProxy0 != proxy && pair.m_pProxy1 != proxy)) continue;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int m = 0; m < manifolds.size(); ++m) {
+      if (manifolds[m]->getNumContacts() > 0) {
+        cache->cleanOverlappingPair(pair, dispatcher.get());
+        break;
+      }
+    }
+  }
 }
 
 World::World(const WorldSettings& settings) : impl_(std::make_unique<Impl>(settings)) {}

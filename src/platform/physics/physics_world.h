@@ -75,7 +75,9 @@ class World {
   // Pose of the body origin (not of the centre of mass).
   Vec3 Position(BodyId id) const;
   Quat Rotation(BodyId id) const;
-  // Teleports: no sweep, no contact smear, velocity kept.
+  // Teleports: no sweep, no contact smear, velocity kept. A nudge (within
+  // 5 cm and 5 degrees of the last pose) keeps the body's contact points,
+  // which the next step refreshes against the new pose.
   void SetPose(BodyId id, const Vec3& position, const Quat& rotation);
   // Kinematic bodies: reach this pose at the end of the next step, pushing
   // dynamic bodies on the way. Dynamic and static bodies are teleported.

@@ -112,7 +112,9 @@ struct World::Impl {
   void Reinsert(BodyRecord& r);
   void ApplyGravity(BodyRecord& r);
   void SetOriginTransform(BodyRecord& r, const btTransform& origin, bool teleport);
-  void DropContactCache(BodyRecord& r);
+  // Drops the body's collision algorithms and contact points; with
+  // `touchingOnly`, only those of pairs that hold contact points.
+  void DropContactCache(BodyRecord& r, bool touchingOnly);
 
   // physics_shapes.cpp
   bool BuildColliders(BodyRecord& r, const BodyDesc& desc);
