@@ -2,6 +2,10 @@
 // place counters, the result routines and the music player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "game/audio/music_player.h"
 #include "game/race/monitor.h"
 #include "game/services/jc_bridge.h"
@@ -174,6 +178,45 @@ TEST_F(RaceFlow, MusicFollowsItsSwitchAndTheExplosionPlaysThreeTimes) {
   Frames(1);
   EXPECT_TRUE(kelvane::MusicPlayingScript::source->mute);
   EXPECT_EQ(Monitor::playEffect, 0);
+}
+
+// With a sound device, the menu's song is let go in a race (its samples, and
+// the device's copy with them) and made again, the same, for the next menu.
+class MenuSong : public GameTest {
+ protected:
+  MenuSong() : GameTest(nullptr, {.sound = true}) {}
+  // Frames until the music plays: the song is made on another thread.
+  bool FramesUntilPlaying(kelvane::MusicPlayingScript* player) {
+    const auto playing = [player] { return player->backgroungMusic && player->backgroungMusic->isPlaying(); };
+    for (int i = 0; i < 2000 && !playing(); ++i) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return playing();
+  }
+};
+
+TEST_F(MenuSong, ARaceLetsGoOfTheMenuSongAndTheNextMenuMakesItAgainTheSame) {
+  ASSERT_EQ(audio->device().ActiveBackend(), kv::audio::Backend::OpenAl);
+  Load("Essential");
+  auto* player = kelvane::MusicPlayingScript::delegate;
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(FramesUntilPlaying(player));
+  kv::audio::Clip song = player->backgroungMusic->State().clip;
+  ASSERT_GT(song.Length(), 16.0f);
+  const std::vector<std::int16_t> samples(song.Samples().begin(), song.Samples().end());
+  const kv::audio::WeakClip weak(song);
+  song = {};
+
+  kelvane::MusicPlayingScript::targetMusicFlag = "game";  // a race starts
+  Frames(2);
+  EXPECT_FALSE(player->backgroungMusic->isPlaying());
+  EXPECT_FALSE(weak.Lock().Valid()) << "nobody holds the song in a race";
+
+  kelvane::MusicPlayingScript::targetMusicFlag = "menu";
+  ASSERT_TRUE(FramesUntilPlaying(player));
+  const kv::audio::Clip again = player->backgroungMusic->State().clip;
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), again.Samples().begin(), again.Samples().end()));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ kv::phys::WorldSettings TestPhysicsSettings() {
 GameTest::GameTest(std::unique_ptr<kv::render::Renderer> renderer, GameServices with)
     : graphics(std::make_unique<kv::Graphics>(std::move(renderer), AssetDir())),
       ui(std::make_unique<kv::UiSystem>(world, *graphics)),
-      audio(std::make_unique<kv::AudioSystem>(kv::AudioSettings{kv::audio::Backend::Null, AssetDir()})) {
+      audio(std::make_unique<kv::AudioSystem>(
+          kv::AudioSettings{with.sound ? kv::audio::Backend::Auto : kv::audio::Backend::Null, AssetDir()})) {
   assembled_ = Services(with);
   kv::AssembleWorld(world, assembled_, kelvane::AssembleGame);
 }

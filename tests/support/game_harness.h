@@ -42,6 +42,7 @@ struct GameServices {
   bool settings = false;
   bool http = false;
   kv::ads::AdsSdk* ads = nullptr;  // an ads SDK in place of the null one
+  bool sound = false;  // a sound device (OpenAL; its null driver under tests) in place of the silent backend
 };
 inline constexpr GameServices kRaceServices{.input = true, .physics = true};
 
@@ -69,7 +70,7 @@ class GameTest : public WorldTest {
   kv::Tweens tweens;
   kv::Analytics analytics;
   kv::ads::NullAds ads;  // fills every load, closes every shown ad at the next frame
-  std::unique_ptr<kv::AudioSystem> audio;  // the silent backend
+  std::unique_ptr<kv::AudioSystem> audio;  // the silent backend unless GameServices::sound
   // In the world only where the test's GameServices ask for them.
   kv::Input input;
   kv::PhysicsSystem physics{TestPhysicsSettings()};

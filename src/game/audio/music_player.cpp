@@ -3,6 +3,7 @@
 #include "game/audio/effects_channel.h"
 #include "game/race/monitor.h"
 #include "game/state/keys.h"
+#include "platform/audio/audio_system.h"
 #include "platform/audio/components.h"
 #include "platform/core/game_object.h"
 #include "platform/core/world.h"
@@ -69,12 +70,22 @@ void MusicPlayingScript::OnDestroy() {
 void MusicPlayingScript::Update() {
   if (!registered_ || !backgroungMusic) return;
   if (Monitor::isMusicOn == keys::kOn && currentMusicFlag != targetMusicFlag) {
-    if (targetMusicFlag == "menu") backgroungMusic->Play();
-    else if (targetMusicFlag == "game") backgroungMusic->Stop();
-    currentMusicFlag = targetMusicFlag;
+    if (targetMusicFlag == "menu") {
+      // The song is made again after a race let it go: it starts once made,
+      // a few frames on, rather than stalling the menu's first frame.
+      auto* audio = world().service<kv::AudioSystem>();
+      if (!audio || audio->Prefetch(bgMusic)) {
+        backgroungMusic->clip = bgMusic;
+        backgroungMusic->Play();
+        currentMusicFlag = targetMusicFlag;
+      }
+    } else {
+      if (targetMusicFlag == "game") LetGoOfTheSong();
+      currentMusicFlag = targetMusicFlag;
+    }
   }
-  if (Monitor::isMusicOn == keys::kOff && backgroungMusic->isPlaying()) {
-    backgroungMusic->Stop();
+  if (Monitor::isMusicOn == keys::kOff && (backgroungMusic->isPlaying() || !backgroungMusic->clip.empty())) {
+    LetGoOfTheSong();
     currentMusicFlag.clear();
   }
   if (Monitor::playEffect == 1 || Monitor::playEffect == 2) {
@@ -84,6 +95,14 @@ void MusicPlayingScript::Update() {
     Monitor::playEffect = 0;
   }
   source->mute = Monitor::isEffectsOn != keys::kOn;
+}
+
+void MusicPlayingScript::LetGoOfTheSong() {
+  // Silent in races and with the music off: the channel drops its clip, and
+  // with it the song's samples (the next menu makes them again).
+  backgroungMusic->Stop();
+  backgroungMusic->clip.clear();
+  if (auto* audio = world().service<kv::AudioSystem>()) audio->LetGo(bgMusic);
 }
 
 void MusicPlayingScript::playButtonEffect() {

@@ -33,6 +33,7 @@ class MusicPlayingScript : public kv::Component, public MusicPlayingScriptState 
   void playButtonEffect();
 
  private:
+  void LetGoOfTheSong();
   bool registered_ = false;
 };
 

@@ -1,8 +1,9 @@
 #include "platform/audio/audio_system.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -20,46 +21,153 @@ audio::Clip ToClip(const audio::dsp::Pcm& pcm, std::string_view name) {
   return audio::Clip::FromSamples(pcm.samples, pcm.channels, pcm.sampleRate, std::string(name));
 }
 
-// One generated sound of the process: made once, by whichever thread asks
-// first (the background maker or a frame that needs it now); a second asker
-// waits for the first.
-struct Made {
-  std::once_flag once;
-  std::string name;
-  std::function<audio::dsp::Pcm()> make;
-  audio::Clip clip;
-  const audio::Clip& Get() {
-    std::call_once(once, [this] { clip = ToClip(make(), name); });
-    return clip;
+// One generated sound of the process, made by whichever thread asks first
+// (the background maker or a frame that needs it now); a second asker waits
+// for the first. A kept sound stays made for the process. One that is not is
+// held by the cache only from a prefetch until it is handed out (or let go),
+// then only by those who hold it, and made again once they have all let go.
+class Made {
+ public:
+  explicit Made(const audio::GeneratedSound& sound) : name_(sound.name), make_(sound.make), keep_(sound.keep) {}
+
+  // The clip, made now if there is none, or waited for while another thread
+  // makes it; the caller holds it from now on.
+  audio::Clip Take() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (audio::Clip c = held_ ? held_ : weak_.Lock()) {
+        Unwant();
+        return c;
+      }
+      if (!making_) break;
+      done_.wait(lock);
+    }
+    making_ = true;
+    lock.unlock();
+    audio::Clip c = ToClip(make_(), name_);
+    lock.lock();
+    making_ = false;
+    weak_ = audio::WeakClip(c);
+    if (keep_) held_ = c;
+    Unwant();
+    done_.notify_all();
+    return c;
   }
+
+  // True when the clip is made (held here or by anyone); otherwise false, and
+  // `queueIt` set for the one caller that should queue it for making, which
+  // the cache then holds until it is asked for.
+  bool Ready(bool& queueIt) {
+    std::lock_guard lock(mutex_);
+    queueIt = false;
+    if (held_ || weak_.Lock()) return true;
+    wanted_ = true;
+    if (!making_ && !queued_) queueIt = queued_ = true;
+    return false;
+  }
+
+  // The background maker's turn: made unless let go or made meanwhile (and
+  // without taking a hold of its own on a clip made by another thread).
+  void MakeAhead() {
+    std::unique_lock lock(mutex_);
+    queued_ = false;
+    done_.wait(lock, [this] { return !making_; });
+    if (!wanted_ || held_ || !weak_.Expired()) return;
+    making_ = true;
+    lock.unlock();
+    audio::Clip c = ToClip(make_(), name_);
+    lock.lock();
+    making_ = false;
+    weak_ = audio::WeakClip(c);
+    if (keep_ || wanted_) held_ = c;
+    done_.notify_all();
+  }
+
+  // Drops the cache's own hold (a kept sound stays).
+  void LetGo() {
+    std::lock_guard lock(mutex_);
+    Unwant();
+  }
+
+ private:
+  void Unwant() {
+    if (keep_) return;
+    wanted_ = false;
+    held_ = {};
+  }
+
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool making_ = false;
+  bool queued_ = false;  // waiting in the background maker's queue
+  bool wanted_ = false;  // prefetched and not yet handed out or let go
+  std::string name_;
+  std::function<audio::dsp::Pcm()> make_;
+  bool keep_ = true;
+  audio::Clip held_;      // the cache's own hold
+  audio::WeakClip weak_;  // the clip while anyone holds it
 };
 
-// The generated sounds, made once per process: every device plays the same data.
+// The generated sounds: every device plays the same data.
 std::map<std::string, std::shared_ptr<Made>, std::less<>>& GeneratedCache() {
   static std::map<std::string, std::shared_ptr<Made>, std::less<>> cache;
   return cache;
 }
 
-// The background maker: one thread going through the sounds in the order they
-// were registered. A process that ends first stops it after the sound in hand.
+std::mutex& GeneratedCacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// The cache's entry for a generated sound, made on first sight; null if no
+// sound has that name.
+std::shared_ptr<Made> Entry(std::string_view name) {
+  auto& cache = GeneratedCache();
+  std::lock_guard lock(GeneratedCacheMutex());
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  const audio::GeneratedSound* sound = audio::FindGeneratedSound(name);
+  if (!sound) return nullptr;
+  return cache.emplace(sound->name, std::make_shared<Made>(*sound)).first->second;
+}
+
+// The background maker: one thread going through the sounds queued for it in
+// turn. A process that ends first stops it after the sound in hand.
 class BackgroundMaker {
  public:
   ~BackgroundMaker() {
-    stop_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
     if (thread_.joinable()) thread_.join();
   }
-  bool started() const { return thread_.joinable(); }
-  void Start(std::vector<std::shared_ptr<Made>> queue) {
-    thread_ = std::thread([this, queue = std::move(queue)] {
-      for (const std::shared_ptr<Made>& m : queue) {
-        if (stop_) return;
-        m->Get();
-      }
-    });
+  void Add(std::shared_ptr<Made> made) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(made));
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    wake_.notify_one();
   }
 
  private:
-  std::atomic<bool> stop_{false};
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      std::shared_ptr<Made> next = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      next->MakeAhead();
+      next.reset();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<Made>> queue_;
+  bool stop_ = false;
   std::thread thread_;
 };
 
@@ -87,14 +195,8 @@ audio::Clip GeneratedClip(std::string_view name, bool silent) {
     cache.emplace(std::string(name), clip);
     return clip;
   }
-  auto& cache = GeneratedCache();
-  if (auto it = cache.find(name); it != cache.end()) return it->second->Get();
-  const audio::GeneratedSound* sound = audio::FindGeneratedSound(name);
-  if (!sound) return {};
-  auto made = std::make_shared<Made>();
-  made->name = sound->name;
-  made->make = sound->make;
-  return cache.emplace(std::string(name), std::move(made)).first->second->Get();
+  const std::shared_ptr<Made> made = Entry(name);
+  return made ? made->Take() : audio::Clip{};
 }
 
 }  // namespace
@@ -117,20 +219,27 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::GenerateAll() {
-  auto& cache = GeneratedCache();  // made first, so it outlives the maker
-  if (Maker().started()) return;
-  std::vector<std::shared_ptr<Made>> queue;
-  for (const audio::GeneratedSound& sound : audio::GeneratedSounds()) {
-    auto it = cache.find(sound.name);
-    if (it == cache.end()) {
-      auto made = std::make_shared<Made>();
-      made->name = sound.name;
-      made->make = sound.make;
-      it = cache.emplace(sound.name, std::move(made)).first;
+  GeneratedCache();  // made first, so it outlives the maker
+  static std::once_flag launched;
+  std::call_once(launched, [] {
+    for (const audio::GeneratedSound& sound : audio::GeneratedSounds()) {
+      if (!sound.atLaunch) continue;
+      bool queueIt = false;
+      const std::shared_ptr<Made> made = Entry(sound.name);
+      if (!made->Ready(queueIt) && queueIt) Maker().Add(made);
     }
-    queue.push_back(it->second);
-  }
-  Maker().Start(std::move(queue));
+  });
+}
+
+bool AudioSystem::Prefetch(std::string_view name) {
+  if (settings_.backend == audio::Backend::Null) return true;  // silent clips cost nothing to make
+  GeneratedCache();
+  const std::shared_ptr<Made> made = Entry(name);
+  if (!made) return true;  // no generated sound: a file or registered clip, loaded when asked
+  bool queueIt = false;
+  if (made->Ready(queueIt)) return true;
+  if (queueIt) Maker().Add(made);
+  return false;
 }
 
 audio::Clip AudioSystem::FindClip(std::string_view name) {
@@ -140,6 +249,11 @@ audio::Clip AudioSystem::FindClip(std::string_view name) {
   audio::Clip clip = LoadFile(std::string(name));
   clips_.emplace(std::string(name), clip);  // a miss is remembered too: one log line per name
   return clip;
+}
+
+void AudioSystem::LetGo(std::string_view name) {
+  if (settings_.backend == audio::Backend::Null) return;
+  if (const std::shared_ptr<Made> made = Entry(name)) made->LetGo();
 }
 
 void AudioSystem::RegisterClip(const std::string& name, const audio::Clip& clip) { clips_[name] = clip; }

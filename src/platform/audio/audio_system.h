@@ -5,8 +5,9 @@
 // find it with world().service<kv::AudioSystem>().
 //
 // Clip names: the generated sounds by their names (generated_sounds.h; made
-// once per process, at first use or ahead of it on a background thread with
-// GenerateAll), then clips registered from code, then the files
+// at first use or ahead of it on a background thread with GenerateAll or
+// Prefetch; a long one only lives while a clip of it is held), then clips
+// registered from code, then the files
 // <content root>/audio/<name>.wav or .ogg. An unknown name gives a null clip
 // (it plays nothing) and one log line.
 #pragma once
@@ -65,8 +66,16 @@ class AudioSystem : public Subsystem {
   // (or waited for, if the thread is making it). Shared by every audio system
   // of the process; a second call does nothing. A run with sound calls it at
   // the start of its boot, so the sounds are made on a second core while the
-  // window and the GL context come up.
+  // window and the GL context come up. Sounds not made at launch
+  // (GeneratedSound::atLaunch) wait for their first use or a Prefetch.
   static void GenerateAll();
+  // True when the clip of that name can be had at once; otherwise false, and
+  // a generated sound not made yet (or let go since) starts being made on the
+  // background thread, for FindClip to find once this says true.
+  bool Prefetch(std::string_view name);
+  // Not needed for a while: a generated sound that is not kept stays only
+  // while a clip of it is held (a kept one, or any other clip, stays).
+  void LetGo(std::string_view name);
 
   void SetMasterVolume(float volume);
   float masterVolume() const;

@@ -15,6 +15,8 @@ struct ClipData;
 class DeviceImpl;
 }  // namespace detail
 
+class WeakClip;
+
 class Clip {
  public:
   Clip() = default;
@@ -50,8 +52,22 @@ class Clip {
 
  private:
   friend class detail::DeviceImpl;
+  friend class WeakClip;
   explicit Clip(std::shared_ptr<const detail::ClipData> data) : data_(std::move(data)) {}
   std::shared_ptr<const detail::ClipData> data_;
+};
+
+// Names a clip without keeping its samples alive: Lock gives the clip while
+// some Clip still holds it, a null clip once the last one has gone.
+class WeakClip {
+ public:
+  WeakClip() = default;
+  explicit WeakClip(const Clip& clip) : data_(clip.data_) {}
+  Clip Lock() const { return Clip(data_.lock()); }
+  bool Expired() const { return data_.expired(); }
+
+ private:
+  std::weak_ptr<const detail::ClipData> data_;
 };
 
 }  // namespace kv::audio

@@ -58,7 +58,11 @@ void AudioSource::Leave() {
   roster_.reset();
 }
 
-void AudioSource::Awake() { Bind(); }
+void AudioSource::Awake() {
+  // A generated clip not made yet starts now, in the background, so that the
+  // first Play finds it made.
+  if (Bind() && !clip.empty()) System()->Prefetch(clip);
+}
 
 void AudioSource::OnEnable() {
   if (Bind() && playOnAwake && !clip.empty()) Play();

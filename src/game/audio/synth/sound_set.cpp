@@ -91,13 +91,21 @@ namespace {
 
 // The main menu's music goes first: sounds are made in the background in
 // this order from the start of a launch, and the menu's first frame plays it.
+// The songs (4.8 MB of samples each, and as much again in the sound device
+// while one plays) live only while a source holds them: the menu's is let go
+// for a race and made again for the next menu; the race song, which only the
+// classic splash plays, is made when a scene with it loads.
 [[maybe_unused]] const bool kRegistered = [] {
   std::array<Sound, kSoundCount> order = kAllSounds;
   std::stable_partition(order.begin(), order.end(), [](Sound s) { return s == Sound::MenuMusic; });
-  for (const Sound sound : order)
+  for (const Sound sound : order) {
+    const bool song = sound == Sound::MenuMusic || sound == Sound::RaceMusic;
     kv::audio::RegisterGeneratedSound({.name = std::string(Name(sound)),
                                        .shape = [sound] { return ShapeOf(sound); },
-                                       .make = [sound] { return Generate(sound); }});
+                                       .make = [sound] { return Generate(sound); },
+                                       .keep = !song,
+                                       .atLaunch = sound != Sound::RaceMusic});
+  }
   return true;
 }();
 
