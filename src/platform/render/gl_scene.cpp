@@ -216,8 +216,6 @@ void GlScene::SetPassUniforms(MeshProgram& p, const FrameData& f, const CameraVi
   p.passSerial = passSerial_;
   const Environment& e = f.environment;
   gl::SetMat4(p.viewProj, v.matrices.viewProjection);
-  gl::SetVec3(p.cameraPos, v.camera.position);
-  gl::SetVec3(p.cameraForward, glm::normalize(v.camera.rotation * math::kForward));
   const float range = std::max(e.fog.end - e.fog.start, 1e-3f);
   if (p.fogRange >= 0) glUniform2f(p.fogRange, e.fog.start, 1.0f / range);
   const Vec3 toSun = -glm::normalize(glm::length(e.sun.direction) > 0 ? e.sun.direction : Vec3(0, -1, 0));

@@ -31,9 +31,6 @@ uniform mat4 uViewProj;
 uniform vec4 uBaseColor;
 uniform float uVertexColorMix;
 uniform vec3 uEmissive;
-uniform vec3 uCameraPos;
-uniform vec3 uCameraForward;
-uniform vec2 uFogRange;  // start, 1 / (end - start)
 #ifdef LIT
 uniform vec3 uSunDir;    // towards the sun
 uniform vec3 uSunColor;
@@ -51,7 +48,6 @@ out vec3 vShadowPos;
 FACE out vec3 vSunLit;  // albedo * sunlight, before the shadow test
 #endif
 FACE out vec4 vBase;    // albedo * light that needs no shadow test (+ emissive)
-out float vFog;
 
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -89,9 +85,6 @@ void main() {
   vec4 s = uShadowViewProj * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
   vShadowPos = s.xyz * 0.5 + 0.5;
 #endif
-  // Fog by depth along the view axis: linear, so it interpolates exactly
-  // across big triangles (ground planes, roads).
-  vFog = (dot(world.xyz - uCameraPos, uCameraForward) - uFogRange.x) * uFogRange.y;
   gl_Position = uViewProj * world;
 }
 )";
@@ -103,8 +96,8 @@ const char* const kMeshFragment = R"(
 #define FACE
 #endif
 FACE in vec4 vBase;
-in float vFog;
 uniform vec4 uFogColor;  // rgb, strength
+uniform vec2 uFogRange;  // start, 1 / (end - start)
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
@@ -133,7 +126,11 @@ void main() {
   c *= texture(uTexture, vUv);
   c.rgb += uEmissive;
 #endif
-  oColor = vec4(mix(c.rgb, uFogColor.rgb, clamp(vFog, 0.0, 1.0) * uFogColor.a), c.a);
+  // Fog by depth along the view axis, which is the clip w of a perspective
+  // camera: 1 / gl_FragCoord.w. The rasterizer interpolates 1 / w for every
+  // triangle anyway, so the fog costs no varying of its own.
+  float fog = clamp((1.0 / gl_FragCoord.w - uFogRange.x) * uFogRange.y, 0.0, 1.0);
+  oColor = vec4(mix(c.rgb, uFogColor.rgb, fog * uFogColor.a), c.a);
 }
 )";
 

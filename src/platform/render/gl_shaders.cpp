@@ -94,12 +94,10 @@ bool MeshProgram::Build(const std::string& header, unsigned variant) {
   emissive = loc("uEmissive");
   texture = loc("uTexture");
   twoSided = loc("uTwoSided");
-  cameraForward = loc("uCameraForward");
   sunDir = loc("uSunDir");
   sunColor = loc("uSunColor");
   ambientSky = loc("uAmbientSky");
   ambientGround = loc("uAmbientGround");
-  cameraPos = loc("uCameraPos");
   fogColor = loc("uFogColor");
   fogRange = loc("uFogRange");
   glUseProgram(id);
@@ -135,7 +133,6 @@ bool ParticleProgram::Build(const std::string& header) {
   viewProj = loc("uViewProj");
   camRight = loc("uCamRight");
   camUp = loc("uCamUp");
-  cameraPos = loc("uCameraPos");
   stretch = loc("uStretch");
   texture = loc("uTexture");
   fogColor = loc("uFogColor");

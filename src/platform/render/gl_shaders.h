@@ -42,7 +42,7 @@ struct MeshProgram {
   GLint viewProj = -1, shadowViewProj = -1, shadowNormalOffset = -1, shadowMap = -1, shadowParams = -1;
   GLint baseColor = -1, vertexColorMix = -1, emissive = -1, texture = -1;
   GLint sunDir = -1, sunColor = -1, ambientSky = -1, ambientGround = -1;
-  GLint cameraPos = -1, cameraForward = -1, fogColor = -1, fogRange = -1, twoSided = -1;
+  GLint fogColor = -1, fogRange = -1, twoSided = -1;
   unsigned passSerial = 0;  // last camera pass whose uniforms were set
   bool Build(const std::string& header, unsigned variant);
 };
