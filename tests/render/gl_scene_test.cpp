@@ -104,6 +104,42 @@ TEST_F(GlScene, ColoursVaryingAcrossATriangleAreBlended) {
   EXPECT_TRUE(Near(m, Color{0.5f, 0, 0.5f, 1}, 0.1f)) << Str(m);
 }
 
+TEST_F(GlScene, FlatFacesSharingCornersKeepTheirOwnColours) {
+  // A 4 x 4 grid of quads, every triangle a colour unlike any neighbour's:
+  // on the GPU the faces share their corners, and each must still show
+  // its own colour, with texture coordinates (shared only where they match
+  // too) and without.
+  const Color palette[6] = {kRed, kGreen, kBlue, {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
+  const MaterialId white = R().CreateMaterial(Unlit(Color{1, 1, 1, 1}));
+  const Camera cam = BlackBackground();
+  for (const bool withUvs : {false, true}) {
+    SCOPED_TRACE(withUvs ? "with texture coordinates" : "without");
+    MeshData grid;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) grid.Append(primitives::Quad(0.5f, 0.5f), At({-0.75f + 0.5f * x, -0.75f + 0.5f * y, 0}));
+    }
+    grid.MakeFlatShaded();
+    for (size_t i = 0; i < grid.indices.size(); ++i) grid.colors[grid.indices[i]] = palette[i / 3 % 6];
+    if (withUvs) {
+      for (size_t i = 0; i < grid.positions.size(); ++i) grid.uvs[i] = Vec2(grid.positions[i]);
+    } else {
+      grid.uvs.clear();
+    }
+    const MeshId mesh = R().CreateMesh(grid);
+    const Image img = Frame([&](Renderer& r) {
+      r.AddCamera(cam);
+      r.DrawMesh(mesh, At({0, 0, 3}), white);
+    });
+    for (size_t t = 0; t < grid.TriangleCount(); ++t) {
+      const Vec3 centre = (grid.positions[grid.indices[3 * t]] + grid.positions[grid.indices[3 * t + 1]] +
+                           grid.positions[grid.indices[3 * t + 2]]) / 3.0f;
+      const glm::ivec2 px = PixelOf(cam, S(), centre + Vec3(0, 0, 3));
+      const Color c = img.At(px.x, px.y);
+      EXPECT_TRUE(Near(c, palette[t % 6])) << "triangle " << t << ": " << Str(c);
+    }
+  }
+}
+
 TEST_F(GlScene, BoxAheadFillsTheCentreAndPlusXIsOnTheRight) {
   const MaterialId red = R().CreateMaterial(Unlit(kRed));
   const MaterialId green = R().CreateMaterial(Unlit(kGreen));

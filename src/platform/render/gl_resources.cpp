@@ -141,6 +141,130 @@ bool FlatFaces(const std::vector<V>& vertices, const std::vector<uint32_t>& indi
   return true;
 }
 
+// What a corner of a face interpolates: its position and texture
+// coordinates (the normal and colour of a flat face come from one corner).
+template <typename V>
+bool SameCorner(const V& a, const V& b) {
+  if (std::memcmp(a.position, b.position, sizeof(a.position)) != 0) return false;
+  if constexpr (std::is_same_v<V, UvVertex>) return std::memcmp(a.uv, b.uv, sizeof(a.uv)) == 0;
+  return true;
+}
+
+template <typename V>
+bool SameVertex(const V& a, const V& b) {
+  return SameCorner(a, b) && a.normal == b.normal && a.color == b.color;
+}
+
+template <typename V>
+uint32_t HashCorner(const V& v) {
+  uint32_t words[5] = {};
+  std::memcpy(words, v.position, sizeof(v.position));
+  if constexpr (std::is_same_v<V, UvVertex>) std::memcpy(words + 3, v.uv, sizeof(v.uv));
+  uint32_t h = 2166136261u;
+  for (uint32_t w : words) h = (h ^ w) * 16777619u, h ^= h >> 15;
+  return h;
+}
+
+// Vertex numbers by value, open addressing over a power-of-two table.
+template <typename V>
+class VertexTable {
+ public:
+  VertexTable(const std::vector<V>& vertices, size_t capacity, bool wholeVertex)
+      : vertices_(vertices), whole_(wholeVertex) {
+    size_t size = 16;
+    while (size < capacity + capacity / 2) size *= 2;  // a third empty at least: short probes
+    slots_.assign(size, kEmpty);
+  }
+  // The number of a vertex equal to `v`, or kEmpty.
+  uint32_t Find(const V& v) const {
+    for (size_t i = Start(v);; i = (i + 1) & (slots_.size() - 1)) {
+      const uint32_t n = slots_[i];
+      if (n == kEmpty || Equal(vertices_[n], v)) return n;
+    }
+  }
+  // Enters vertex `n` unless one equal to it is there.
+  void Add(uint32_t n) {
+    const V& v = vertices_[n];
+    for (size_t i = Start(v);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == kEmpty) {
+        slots_[i] = n;
+        return;
+      }
+      if (Equal(vertices_[slots_[i]], v)) return;
+    }
+  }
+  static constexpr uint32_t kEmpty = ~0u;
+
+ private:
+  size_t Start(const V& v) const {
+    uint32_t h = HashCorner(v);
+    if (whole_) h = (h ^ v.normal) * 16777619u ^ v.color * 2654435761u;
+    return (h ^ h >> 16) & (slots_.size() - 1);
+  }
+  bool Equal(const V& a, const V& b) const { return whole_ ? SameVertex(a, b) : SameCorner(a, b); }
+
+  const std::vector<V>& vertices_;
+  bool whole_;
+  std::vector<uint32_t> slots_;
+};
+
+// A mesh's vertices as the GPU takes them, and the triangles over them.
+template <typename V>
+struct PackedMesh {
+  std::vector<V> vertices;
+  std::vector<uint32_t> indices;
+  bool flatFaces = false;
+};
+
+// Packs a mesh's vertices. The faces of a flat-shaded mesh come as three
+// vertices each, but the flat program takes a face's normal and colour from
+// its last corner only (the provoking vertex, the last of a triangle in both
+// GL and GLES): so a face's last corner keeps a vertex of the face's own
+// normal and colour, and its first two corners take any vertex already made
+// at their place. Neighbouring faces then share their corners, and a
+// software rasterizer shades each shared vertex once instead of up to six
+// times. Triangles keep their order and their winding; a triangle's
+// corners turn round where another corner needs fewer new vertices last.
+template <typename V>
+PackedMesh<V> PackMesh(const MeshData& data) {
+  PackedMesh<V> mesh;
+  std::vector<V> vertices = PackVertices<V>(data);
+  mesh.flatFaces = FlatFaces(vertices, data.indices);
+  if (!mesh.flatFaces) {
+    mesh.vertices = std::move(vertices);
+    mesh.indices = data.indices;
+    return mesh;
+  }
+  mesh.vertices.reserve(vertices.size());
+  mesh.indices.resize(data.indices.size());
+  VertexTable<V> whole(mesh.vertices, vertices.size(), true);
+  VertexTable<V> corners(mesh.vertices, vertices.size(), false);
+  constexpr uint32_t kNone = VertexTable<V>::kEmpty;
+  for (size_t t = 0; t + 2 < data.indices.size(); t += 3) {
+    const V* c[3] = {&vertices[data.indices[t]], &vertices[data.indices[t + 1]], &vertices[data.indices[t + 2]]};
+    // Which corner goes last: the one that needs the fewest new vertices.
+    int best = 0, bestCost = 4;
+    for (int r = 0; r < 3 && bestCost > 0; ++r) {
+      const int cost = (whole.Find(*c[(r + 2) % 3]) == kNone) + (corners.Find(*c[r]) == kNone) +
+                       (corners.Find(*c[(r + 1) % 3]) == kNone);
+      if (cost < bestCost) best = r, bestCost = cost;
+    }
+    for (int k = 0; k < 3; ++k) {
+      const V& v = *c[(best + k) % 3];
+      uint32_t n = k == 2 ? kNone : corners.Find(v);
+      if (n == kNone) n = whole.Find(v);
+      if (n == kNone) {
+        n = static_cast<uint32_t>(mesh.vertices.size());
+        mesh.vertices.push_back(v);
+        whole.Add(n);
+        corners.Add(n);
+      }
+      mesh.indices[t + k] = n;
+    }
+  }
+  return mesh;
+}
+
 Image SoftDotImage(int size) {
   Image img = SolidImage(size, size, Color{1, 1, 1, 0});
   for (int y = 0; y < size; ++y) {
@@ -183,25 +307,33 @@ bool GlResources::UploadMesh(uint32_t id, const MeshData& data) {
   const bool uvs = data.uvs.size() == data.positions.size();
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  std::vector<uint32_t> indices;
+  size_t vertexCount = 0;
   if (uvs) {
-    const std::vector<UvVertex> v = PackVertices<UvVertex>(data);
-    m.flatFaces = FlatFaces(v, data.indices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UvVertex)), v.data(), GL_STATIC_DRAW);
+    PackedMesh<UvVertex> packed = PackMesh<UvVertex>(data);
+    m.flatFaces = packed.flatFaces;
+    indices = std::move(packed.indices);
+    vertexCount = packed.vertices.size();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(UvVertex)), packed.vertices.data(),
+                 GL_STATIC_DRAW);
   } else {
-    const std::vector<Vertex> v = PackVertices<Vertex>(data);
-    m.flatFaces = FlatFaces(v, data.indices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+    PackedMesh<Vertex> packed = PackMesh<Vertex>(data);
+    m.flatFaces = packed.flatFaces;
+    indices = std::move(packed.indices);
+    vertexCount = packed.vertices.size();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(Vertex)), packed.vertices.data(),
+                 GL_STATIC_DRAW);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-  if (data.positions.size() <= 0xFFFF) {
-    const std::vector<uint16_t> shorts(data.indices.begin(), data.indices.end());
+  if (vertexCount <= 0xFFFF) {
+    const std::vector<uint16_t> shorts(indices.begin(), indices.end());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(uint16_t)), shorts.data(),
                  GL_STATIC_DRAW);
     m.indexType = GL_UNSIGNED_SHORT;
     m.indexSize = 2;
   } else {
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     m.indexType = GL_UNSIGNED_INT;
     m.indexSize = 4;
   }

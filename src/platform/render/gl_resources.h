@@ -19,6 +19,8 @@ struct GlMesh {
   // Every triangle's three vertices share their normal and colour (the
   // low-poly look): its lighting is the same at each corner and needs no
   // interpolation across the face.
+  // Faces may then share vertices (see PackMesh): only the flat program
+  // draws such a mesh right.
   bool flatFaces = false;
   // Byte offset of index `first` in the index buffer, as the draw calls take it.
   const void* IndexOffset(uint32_t first) const {

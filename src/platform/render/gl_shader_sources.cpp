@@ -10,7 +10,10 @@ namespace kv::render::shaders {
 // at all three corners (FLAT_FACES): the lit colour is then the same at
 // each corner, and a flat varying gives the same pixels with no
 // interpolation (a software rasterizer pays for every interpolated
-// component, in triangle set-up and per pixel).
+// component, in triangle set-up and per pixel). Such a mesh's vertices
+// are shared between faces (GlResources): only a face's last corner, the
+// provoking vertex, carries its normal and colour, so everything derived
+// from them goes as a flat varying.
 
 const char* const kMeshVertex = R"(
 #ifdef FLAT_FACES
@@ -46,6 +49,9 @@ uniform mat4 uShadowViewProj;
 uniform float uShadowNormalOffset;
 out vec3 vShadowPos;
 FACE out vec3 vSunLit;  // albedo * sunlight, before the shadow test
+#ifdef FLAT_FACES
+flat out vec3 vShadowOffset;  // the map position's offset along the face's normal
+#endif
 #endif
 FACE out vec4 vBase;    // albedo * light that needs no shadow test (+ emissive)
 
@@ -82,8 +88,15 @@ void main() {
   vBase.rgb += uEmissive;
 #endif
 #ifdef SHADOWS
+#ifdef FLAT_FACES
+  // A flat face's first two corners may be shared with faces of other
+  // normals: the offset along its own normal comes from its last corner.
+  vShadowPos = (uShadowViewProj * world).xyz * 0.5 + 0.5;
+  vShadowOffset = mat3(uShadowViewProj) * n * (uShadowNormalOffset * 0.5);
+#else
   vec4 s = uShadowViewProj * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
   vShadowPos = s.xyz * 0.5 + 0.5;
+#endif
 #endif
   gl_Position = uViewProj * world;
 }
@@ -106,6 +119,9 @@ uniform vec3 uEmissive;
 #ifdef SHADOWS
 in vec3 vShadowPos;
 FACE in vec3 vSunLit;
+#ifdef FLAT_FACES
+flat in vec3 vShadowOffset;
+#endif
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uShadowParams;  // strength, bias, 1 / fade width (uv)
 #endif
@@ -116,7 +132,11 @@ void main() {
   vec4 c = vBase;
 #ifdef SHADOWS
   // Hardware 2x2 comparison filter; fades out towards the box edges.
+#ifdef FLAT_FACES
+  vec3 p = vShadowPos + vShadowOffset;
+#else
   vec3 p = vShadowPos;
+#endif
   vec2 edge = min(p.xy, 1.0 - p.xy);
   float fade = clamp(min(edge.x, edge.y) * uShadowParams.z, 0.0, 1.0) * step(p.z, 1.0);
   float lit = texture(uShadowMap, vec3(p.xy, p.z - uShadowParams.y));
