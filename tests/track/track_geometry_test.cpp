@@ -256,6 +256,76 @@ TEST(TrackGeometry, LevelsOfDetailKeepThePiecesInFewerTriangles) {
   }
 }
 
+// The closest point of triangle (a, b, c) to p.
+kv::Vec3 ClosestOnTriangle(const kv::Vec3& p, const kv::Vec3& a, const kv::Vec3& b, const kv::Vec3& c) {
+  const kv::Vec3 ab = b - a, ac = c - a, ap = p - a;
+  const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  const kv::Vec3 bp = p - b;
+  const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  const float vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  const kv::Vec3 cp = p - c;
+  const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  const float vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  const float va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const float denom = 1 / (va + vb + vc);
+  return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// Every triangle of `from`'s piece has its middle on a triangle of the same
+// colour in `onto`'s piece of the same number, within `tolerance` metres.
+void ExpectCoveredAlike(const kv::render::MeshData& from, const kv::render::MeshData& onto, float tolerance,
+                        const std::string& what) {
+  ASSERT_EQ(from.pieces.size(), onto.pieces.size()) << what;
+  auto run = [](const kv::render::MeshData& m, size_t p) {
+    const size_t end = p + 1 < m.pieces.size() ? m.pieces[p + 1].indexStart : m.indices.size();
+    return std::pair<size_t, size_t>{m.pieces[p].indexStart, end};
+  };
+  int faults = 0;
+  for (size_t p = 0; p < from.pieces.size() && faults < 5; ++p) {
+    const auto [fromBegin, fromEnd] = run(from, p);
+    const auto [ontoBegin, ontoEnd] = run(onto, p);
+    for (size_t t = fromBegin; t < fromEnd && faults < 5; t += 3) {
+      const kv::Vec3 middle = (from.positions[from.indices[t]] + from.positions[from.indices[t + 1]] +
+                               from.positions[from.indices[t + 2]]) / 3.0f;
+      bool found = false;
+      for (size_t u = ontoBegin; u < ontoEnd && !found; u += 3) {
+        const kv::Vec3 q = ClosestOnTriangle(middle, onto.positions[onto.indices[u]], onto.positions[onto.indices[u + 1]],
+                                             onto.positions[onto.indices[u + 2]]);
+        found = glm::length(q - middle) <= tolerance && onto.colors[onto.indices[u]] == from.colors[from.indices[t]];
+      }
+      if (!found) {
+        ++faults;
+        ADD_FAILURE() << what << ": piece " << p << ", the face at (" << middle.x << ", " << middle.y << ", "
+                      << middle.z << ") has no face of its colour within " << tolerance << " m";
+      }
+    }
+  }
+}
+
+TEST(TrackGeometry, TheFarRoadAndWallsAreTheSameSurfaceInFewerFaces) {
+  for (const char* name : {"meadow_loop", "cliff_road"}) {
+    const TrackLayout& l = LayoutOf(name);
+    ASSERT_TRUE(l.route) << l.error;
+    for (const char* mesh : {"Road", "SideWalls"}) {
+      const kelvane::TrackMesh& m = MeshOf(l, mesh);
+      const std::string what = std::string(name) + " " + mesh;
+      ASSERT_EQ(m.lods.size(), 1u) << what;
+      const kv::render::MeshData& far = m.lods[0].mesh;
+      EXPECT_LT(far.TriangleCount(), m.data.TriangleCount() * 6 / 10) << what;
+      // Both ways: no stretch, band, dash or block lost, none added. The far
+      // faces leave out only samples within 3 cm of them and fold by 1.5 cm at most.
+      ExpectCoveredAlike(m.data, far, 0.05f, what + ", near onto far");
+      ExpectCoveredAlike(far, m.data, 0.05f, what + ", far onto near");
+    }
+  }
+}
+
 TEST(TrackGeometry, ManyPropsMergeIntoFewMeshes) {
   const TrackLayout& l = LayoutOf("meadow_loop");
   ASSERT_TRUE(l.route) << l.error;

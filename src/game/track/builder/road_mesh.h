@@ -3,6 +3,7 @@
 // at the start and finish lines; low block walls along both edges.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "game/track/builder/mesh_builder.h"
@@ -26,17 +27,28 @@ struct RoadStyle {
   float wallBlock = 3.0f;       // metres per coloured block, about
   int chequerRows = 2;          // rows of squares (each one road sample long) in a start or finish line
   int chequerColumns = 10;      // squares across the asphalt
+  // The far level of the road and the walls: from this far on, stretches
+  // painted alike join into steps of up to `farLongestStep` samples where
+  // the road runs straight enough that no dropped sample's cross-section
+  // strays more than `farTolerance` from the step (a fraction of a pixel there).
+  float farFrom = 90.0f;        // metres from the camera
+  float farTolerance = 0.03f;   // metres
+  size_t farLongestStep = 16;   // samples
   // False where nothing is drawn (a headless race): the road and the walls
   // get stand-in boxes of their colliders' bounds instead of their triangles.
   // The colliders are the same either way.
   bool visuals = true;
 };
 
+// The drawn meshes are cut into pieces, a step of the far level each, the
+// far meshes of the same pieces in fewer, longer faces (empty without visuals).
 struct RoadMeshes {
-  kv::render::MeshData road;   // drawn surface
-  CollisionMesh roadCollider;  // the surface out to the walls
-  kv::render::MeshData walls;  // drawn barriers
-  CollisionMesh wallCollider;  // inner faces and tops of the barriers
+  kv::render::MeshData road;      // drawn surface
+  kv::render::MeshData farRoad;   // the same from RoadStyle::farFrom on
+  CollisionMesh roadCollider;     // the surface out to the walls
+  kv::render::MeshData walls;     // drawn barriers
+  kv::render::MeshData farWalls;  // the same from RoadStyle::farFrom on
+  CollisionMesh wallCollider;     // inner faces and tops of the barriers
 };
 
 // Builds the road and walls; the track's start and finish distances get chequers.

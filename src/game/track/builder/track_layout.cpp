@@ -201,6 +201,11 @@ TrackLayout BuildTrackLayout(const kelvane::TrackData& data, const LayoutOptions
   RoadMeshes road = BuildRoad(*route, data, theme, layout.road);
   const int roadObject = a.Solid("Road", "Ground", -1, std::move(road.road), std::move(road.roadCollider));
   a[roadObject].castShadows = false;
+  auto farLevel = [&](int object, kv::render::MeshData far) {
+    if (!far.indices.empty())
+      layout.meshes[static_cast<size_t>(a[object].mesh)].lods.push_back({std::move(far), layout.road.farFrom});
+  };
+  farLevel(roadObject, std::move(road.farRoad));
   const Terrain terrain(*route, data, theme);
   CollisionMesh groundCollider = terrain.BuildCollider();
   kv::render::MeshData groundMesh;
@@ -216,7 +221,8 @@ TrackLayout BuildTrackLayout(const kelvane::TrackData& data, const LayoutOptions
   const int groundObject = a.Solid("Ground", "Ground", -1, std::move(groundMesh), std::move(groundCollider));
   a[groundObject].castShadows = false;
   layout.meshes[static_cast<size_t>(a[groundObject].mesh)].lods = std::move(groundLevels);
-  a.Solid("SideWalls", "SideWalls", -1, std::move(road.walls), std::move(road.wallCollider));
+  farLevel(a.Solid("SideWalls", "SideWalls", -1, std::move(road.walls), std::move(road.wallCollider)),
+           std::move(road.farWalls));
 
   AddWaypoints(a, *route, data);
   AddGrid(a, *route, data);
