@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <cstring>
@@ -242,6 +243,70 @@ TEST(GridMesh, WorldRaysHitAsBulletsOwn) {
   }
   EXPECT_GT(hits, 3000);
   EXPECT_GT(twinHits, 100);
+}
+
+// Compound bodies (a box off their centre, as a bike's chassis) flung over a
+// grid mesh, in a world with the grid's pair algorithm and in one with
+// Bullet's own: they fly, land, bounce, slide and rest the same, bit for bit.
+TEST(GridMesh, CompoundBodiesOverAMeshMoveAsWithBulletsOwnPairs) {
+  Ground ground;
+  struct Scene {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    GridMeshShape mesh;
+    btCollisionObject meshObject;
+    btBoxShape box{btVector3(0.2f, 0.3f, 0.8f)};
+    std::vector<std::unique_ptr<btCompoundShape>> compounds;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    Scene(btTriangleIndexVertexArray* array, bool gridPairs) : mesh(array, true) {
+      if (gridPairs) RegisterGridPairs(dispatcher, config);
+      mesh.BuildGrid();
+      meshObject.setCollisionShape(&mesh);
+      world.addCollisionObject(&meshObject);
+      for (int k = 0; k < 6; ++k) {
+        auto compound = std::make_unique<btCompoundShape>();
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.45f, 0)), &box);
+        btVector3 inertia;
+        compound->calculateLocalInertia(150.0f, inertia);
+        const btTransform start(btQuaternion(btVector3(0.3f, 1, 0.2f).normalized(), 0.5f * static_cast<float>(k)),
+                                btVector3(-50.0f + 17.0f * static_cast<float>(k), 2.0f + static_cast<float>(k), -20.0f));
+        auto body = std::make_unique<btRigidBody>(150.0f, nullptr, compound.get(), inertia);
+        body->setWorldTransform(start);
+        body->setLinearVelocity(btVector3(4.0f, 1.0f, 9.0f + static_cast<float>(k)));
+        body->setAngularVelocity(btVector3(0.5f, 2.0f, -1.0f));
+        world.addRigidBody(body.get());
+        compounds.push_back(std::move(compound));
+        bodies.push_back(std::move(body));
+      }
+    }
+    ~Scene() {
+      for (auto& b : bodies) world.removeRigidBody(b.get());
+      world.removeCollisionObject(&meshObject);
+    }
+  };
+  Scene bullet(ground.array.get(), false), ours(ground.array.get(), true);
+  int touching = 0;
+  for (int step = 0; step < 600; ++step) {
+    bullet.world.stepSimulation(0.01f, 0, 0.01f);
+    ours.world.stepSimulation(0.01f, 0, 0.01f);
+    for (size_t k = 0; k < bullet.bodies.size(); ++k) {
+      const btTransform& a = bullet.bodies[k]->getWorldTransform();
+      const btTransform& b = ours.bodies[k]->getWorldTransform();
+      const float fa[] = {a.getOrigin().x(), a.getOrigin().y(), a.getOrigin().z(), a.getRotation().x(),
+                          a.getRotation().y(), a.getRotation().z(), a.getRotation().w()};
+      const float fb[] = {b.getOrigin().x(), b.getOrigin().y(), b.getOrigin().z(), b.getRotation().x(),
+                          b.getRotation().y(), b.getRotation().z(), b.getRotation().w()};
+      ASSERT_EQ(std::memcmp(fa, fb, sizeof fa), 0) << "body " << k << " step " << step;
+    }
+    for (int m = 0; m < bullet.dispatcher.getNumManifolds(); ++m)
+      touching += bullet.dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0 ? 1 : 0;
+  }
+  // They did meet the ground, and spent time in the air.
+  EXPECT_GT(touching, 600);
+  EXPECT_LT(touching, 6 * 600);
 }
 
 }  // namespace

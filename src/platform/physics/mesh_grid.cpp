@@ -1,6 +1,14 @@
 #include "platform/physics/mesh_grid.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionConfiguration.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btConvexShape.h>
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <LinearMath/btPoolAllocator.h>
 #include <BulletCollision/CollisionShapes/btStridingMeshInterface.h>
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
@@ -328,6 +336,121 @@ void GridMeshShape::Raycast(btTriangleCallback* callback, const btVector3& raySo
     }
   }
   const_cast<GridMeshShape*>(this)->performRaycast(callback, raySource, rayTarget);
+}
+
+// ---------------------------------------------------------------- pairs
+
+namespace {
+
+constexpr btScalar kClearance = 0.005f;  // in metres, beyond Bullet's own tests' rounding
+
+// True when the convex lies, by more than `distance`, wholly on one side of
+// the plane of every triangle it is given (in the mesh's space).
+struct PlaneSideTest : public btTriangleCallback {
+  PlaneSideTest(const btConvexShape& convex, const btTransform& convexInMesh, btScalar distance)
+      : convex_(convex), pose_(convexInMesh), toConvex_(convexInMesh.getBasis().transpose()), distance_(distance) {}
+
+  void processTriangle(btVector3* triangle, int, int) override {
+    if (!clear) return;
+    btVector3 normal = (triangle[1] - triangle[0]).cross(triangle[2] - triangle[0]);
+    if (!(normal.length2() > btScalar(1e-12))) {
+      clear = false;
+      return;
+    }
+    normal.normalize();
+    const btScalar plane = normal.dot(triangle[0]);
+    const btScalar below = plane - normal.dot(pose_ * convex_.localGetSupportingVertex(toConvex_ * normal));
+    const btScalar above = normal.dot(pose_ * convex_.localGetSupportingVertex(toConvex_ * -normal)) - plane;
+    if (!(below > distance_) && !(above > distance_)) clear = false;
+  }
+
+  const btConvexShape& convex_;
+  btTransform pose_;
+  btMatrix3x3 toConvex_;
+  btScalar distance_;
+  bool clear = true;
+};
+
+class GridCompoundAlgorithm : public btCompoundCollisionAlgorithm {
+ public:
+  GridCompoundAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0Wrap,
+                        const btCollisionObjectWrapper* body1Wrap, bool isSwapped)
+      : btCompoundCollisionAlgorithm(ci, body0Wrap, body1Wrap, isSwapped) {}
+
+  void processCollision(const btCollisionObjectWrapper* body0Wrap, const btCollisionObjectWrapper* body1Wrap,
+                        const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut) override {
+    if (NothingToDo(m_isSwapped ? body1Wrap : body0Wrap, m_isSwapped ? body0Wrap : body1Wrap, dispatchInfo, *resultOut))
+      return;
+    btCompoundCollisionAlgorithm::processCollision(body0Wrap, body1Wrap, dispatchInfo, resultOut);
+  }
+
+  struct CreateFunc : public btCollisionAlgorithmCreateFunc {
+    explicit CreateFunc(bool swapped) { m_swapped = swapped; }
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* body0Wrap,
+                                                   const btCollisionObjectWrapper* body1Wrap) override {
+      void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(GridCompoundAlgorithm));
+      return new (mem) GridCompoundAlgorithm(ci, body0Wrap, body1Wrap, m_swapped);
+    }
+  };
+
+ private:
+  bool NothingToDo(const btCollisionObjectWrapper* compoundWrap, const btCollisionObjectWrapper* meshWrap,
+                   const btDispatcherInfo& dispatchInfo, const btManifoldResult& resultOut) const {
+    const btCollisionShape* meshShape = meshWrap->getCollisionShape();
+    if (meshShape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || meshShape->getUserIndex() != GridMeshShape::kUserIndex)
+      return false;
+    if (dispatchInfo.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE || resultOut.m_closestPointDistanceThreshold != 0)
+      return false;
+    const auto& mesh = static_cast<const GridMeshShape&>(*meshShape);
+    const auto* compound = static_cast<const btCompoundShape*>(compoundWrap->getCollisionShape());
+    const int children = compound->getNumChildShapes();
+    if (children == 0 || compound->getUpdateRevision() != m_compoundShapeRevision ||
+        m_childCollisionAlgorithms.size() != children)
+      return false;
+    btVector3 meshMin, meshMax;
+    mesh.getAabb(meshWrap->getWorldTransform(), meshMin, meshMax);
+    const btTransform toMesh = meshWrap->getWorldTransform().inverse();
+    const btVector3 clearance(kClearance, kClearance, kClearance);
+    thread_local btManifoldArray manifolds;  // kept: a fresh one is a heap round trip per pair and step
+    for (int i = 0; i < children; ++i) {
+      btCollisionAlgorithm* child = m_childCollisionAlgorithms[i];
+      const btCollisionShape* shape = compound->getChildShape(i);
+      if (!child || !shape->isConvex()) return false;
+      manifolds.resize(0);
+      child->getAllContactManifolds(manifolds);
+      if (manifolds.size() != 1 || manifolds[0]->getNumContacts() != 0) return false;
+      const btTransform childWorld = compoundWrap->getWorldTransform() * compound->getChildTransform(i);
+      // Well inside the mesh's box: Bullet keeps the child's algorithm.
+      btVector3 childMin, childMax;
+      shape->getAabb(childWorld, childMin, childMax);
+      if (!TestAabbAgainstAabb2(childMin + clearance, childMax - clearance, meshMin, meshMax)) return false;
+      // Every triangle whose box meets the child's, with room to spare.
+      const btTransform childInMesh = toMesh * childWorld;
+      // The triangles' margin too, as a contact search between the two would count it.
+      const btScalar distance = manifolds[0]->getContactBreakingThreshold() + mesh.getMargin() + kClearance;
+      const btScalar reach = distance + mesh.getMargin() + kClearance;
+      btVector3 lo, hi;
+      shape->getAabb(childInMesh, lo, hi);
+      PlaneSideTest test(*static_cast<const btConvexShape*>(shape), childInMesh, distance);
+      mesh.processAllTriangles(&test, lo - btVector3(reach, reach, reach), hi + btVector3(reach, reach, reach));
+      if (!test.clear) return false;
+    }
+    return true;
+  }
+};
+
+static_assert(sizeof(GridCompoundAlgorithm) == sizeof(btCompoundCollisionAlgorithm),
+              "fits the dispatcher's pool of collision algorithms");
+
+}  // namespace
+
+void RegisterGridPairs(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config) {
+  static GridCompoundAlgorithm::CreateFunc straight(false), swapped(true);
+  const btPoolAllocator* pool = config.getCollisionAlgorithmPool();
+  if (pool && pool->getElementSize() < static_cast<int>(sizeof(GridCompoundAlgorithm))) return;
+  dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &straight);
+  dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &swapped);
 }
 
 }  // namespace kv::phys

@@ -16,7 +16,20 @@
 #include <cstdint>
 #include <vector>
 
+class btCollisionDispatcher;
+class btCollisionConfiguration;
+
 namespace kv::phys {
+
+// Puts, on `dispatcher`, the pair algorithm of a compound body and a grid
+// mesh: Bullet's compound algorithm, which leaves a step out when that step
+// could do nothing. That is when every child already has its algorithm and an
+// empty contact manifold, overlaps the mesh's box (so none would be dropped),
+// and lies, with a few millimetres to spare, wholly to one side of the plane
+// of every triangle near it, beyond its manifold's contact breaking distance:
+// Bullet's own triangle test then drops every one of those triangles before
+// any contact is sought. Any other step runs Bullet's algorithm as it is.
+void RegisterGridPairs(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config);
 
 // Gives the mesh the box btTriangleMeshShape would find for it, asking for
 // the support corner along each axis (a pass over every triangle per axis and

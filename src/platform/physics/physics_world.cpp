@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/physics/bullet_math.h"
+#include "platform/physics/mesh_grid.h"
 #include "platform/physics/world_impl.h"
 
 namespace kv::phys {
@@ -55,6 +56,7 @@ World::Impl::Impl(const WorldSettings& worldSettings) : settings(worldSettings) 
   pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
   config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  RegisterGridPairs(*dispatcher, *config);
   broadphase = std::make_unique<btDbvtBroadphase>();
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
