@@ -39,10 +39,15 @@ void AxisTouchButton111::OnTintNormal() {
 }
 
 void AxisTouchButton111::FindPair() {
+  // A search that found none is made again once the world's objects change.
+  if (pairless_ && pairlessVersion_ == world().version()) return;
+  pairless_ = true;
+  pairlessVersion_ = world().version();
   for (AxisTouchButton111* b : world().FindObjectsOfType<AxisTouchButton111>()) {
     if (b == this || b->axisName != axisName) continue;
     pairedWith = b;
     axisCentre = (axisValue + b->axisValue) * 0.5f;
+    pairless_ = false;
     return;
   }
 }

@@ -46,6 +46,8 @@ class AxisTouchButton111 : public kit::ButtonListener {
 
  private:
   void FindPair();
+  bool pairless_ = false;           // the last search found no pair ...
+  uint64_t pairlessVersion_ = 0;    // ... while the world's version was this
   kv::Image* image_ = nullptr;
   kv::Color normalColor_{1, 1, 1, 1};
   bool tinted_ = false;

@@ -5,6 +5,7 @@
 
 #include "game/state/constant_init.h"
 #include "platform/core/game_object.h"
+#include "platform/core/world.h"
 #include "platform/ui/legacy_gui.h"
 #include "platform/ui/rect_transform.h"
 
@@ -61,9 +62,30 @@ void positiontracker1::updatePositionTraker(int carNumber, float distance) {
   if (carNumber < 0 || carNumber >= static_cast<int>(CarColor.size()) || !CarColor[carNumber] || !bar) return;
   const float h = bar->size().y;
   const float y = std::trunc(distance * h * 0.982f / (static_cast<float>(Constant_Init::noOfLaps) * lap)) - 0.5f * h + 5;
-  kv::Vec2 p = CarColor[carNumber]->GetAnchoredPosition();
+  if (world().unseen()) {
+    // Only the picture shows a marker: the last height of the run is set when the world settles.
+    const size_t i = static_cast<size_t>(carNumber);
+    if (heldY_.size() <= i) heldY_.resize(i + 1), held_.resize(i + 1);
+    heldY_[i] = y;
+    held_[i] = 1;
+    world().PutOff(*this);
+    return;
+  }
+  Place(carNumber, y);
+}
+
+void positiontracker1::Place(int carNumber, float y) {
+  kv::Vec2 p = CarColor[static_cast<size_t>(carNumber)]->GetAnchoredPosition();
   p.y = y;
-  CarColor[carNumber]->SetAnchoredPosition(p);
+  CarColor[static_cast<size_t>(carNumber)]->SetAnchoredPosition(p);
+}
+
+void positiontracker1::OnSettle() {
+  for (size_t i = 0; i < held_.size(); ++i)
+    if (held_[i] && i < CarColor.size() && CarColor[i]) {
+      held_[i] = 0;
+      Place(static_cast<int>(i), heldY_[i]);
+    }
 }
 
 KV_REGISTER_COMPONENT(positiontracker1)

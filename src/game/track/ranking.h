@@ -30,7 +30,14 @@ class positiontracker1 : public kv::Component {
   static void Reflect(kv::Fields<positiontracker1>& f);
   void Start() override;
   void Update() override;
+  // A world nobody watches keeps the markers' heights and sets them here.
+  void OnSettle() override;
   void updatePositionTraker(int carNumber, float checkpointCrossed);
+
+ private:
+  void Place(int carNumber, float y);
+  std::vector<float> heldY_;    // per marker: the height it waits to be set to ...
+  std::vector<char> held_;      // ... if it waits
 };
 
 class positiontracker : public kv::Component {

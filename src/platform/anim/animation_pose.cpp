@@ -106,9 +106,14 @@ void Animation::GatherPose(Pose& pose) const {
     const PoseInput in{s.get(), WrapTime(s->time(), s->length(), s->wrapMode), s->weight, s->layer};
     (s->blendMode == BlendMode::kAdditive ? pose.adds : pose.blends).push_back(in);
   }
-  auto byLayer = [](const PoseInput& a, const PoseInput& b) { return a.layer < b.layer; };
-  std::stable_sort(pose.blends.begin(), pose.blends.end(), byLayer);
-  std::stable_sort(pose.adds.begin(), pose.adds.end(), byLayer);
+  // By layer, keeping the states' order within one (an insertion sort: a few
+  // states, mostly in order already, and no buffer to allocate).
+  auto byLayer = [](std::vector<PoseInput>& v) {
+    for (size_t i = 1; i < v.size(); ++i)
+      for (size_t j = i; j > 0 && v[j].layer < v[j - 1].layer; --j) std::swap(v[j], v[j - 1]);
+  };
+  byLayer(pose.blends);
+  byLayer(pose.adds);
 }
 
 void Animation::WritePose() {

@@ -79,6 +79,13 @@ class World {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     return Cached<T>(includeInactive);
   }
+  // The same into `out` (its room is kept from call to call: a lookup made
+  // every frame allocates nothing while the world stays the same).
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    const std::vector<T*>& all = Cached<T>(includeInactive);
+    out.assign(all.begin(), all.end());
+  }
   std::vector<GameObject*> roots() const;
   size_t objectCount() const { return objects_.size(); }
 

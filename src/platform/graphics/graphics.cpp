@@ -210,7 +210,8 @@ void Graphics::AfterLateUpdate(World& world) {
   // Nothing ever draws the particles of the null renderer: they age, spawn
   // and die as ever (an effect may end its object), but where is not kept.
   const bool placed = renderer_->GetBackend() != render::Backend::Null;
-  for (ParticleEffect* p : world.FindObjectsOfType<ParticleEffect>())
+  world.FindObjectsOfType(effects_);
+  for (ParticleEffect* p : effects_)
     if (p->enabled()) p->Step(dt, placed);
 }
 

@@ -20,6 +20,7 @@ namespace kv {
 
 class Camera;
 class MeshRenderer;
+class ParticleEffect;
 class World;
 
 class Graphics : public Subsystem {
@@ -102,6 +103,7 @@ class Graphics : public Subsystem {
   uint64_t listeningVersion_ = 0;         // the world's version when listening_ was gathered
   std::vector<const MeshRenderer*> gone_;  // seen in the last frame, not enabled and listening now
   std::vector<Camera*> enabledCameras_;
+  std::vector<ParticleEffect*> effects_;  // this frame's, kept for their room
   // The world's cameras, gathered again only when its objects change; which
   // of them are enabled is asked at every use.
   const std::vector<Camera*>& Cameras(World& world);

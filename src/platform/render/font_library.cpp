@@ -138,8 +138,20 @@ struct FontLibrary::Impl {
 
   const GlyphEntry* Glyph(const GlyphKey& key);
 
+  // The font files, looked up when text is first measured or drawn (a run
+  // that shows no text, headless, never starts fontconfig).
+  bool looked = false;
+  void Look() {
+    if (looked || !ttfUp) return;
+    looked = true;
+    files[0] = FindFontFile(family, false);
+    files[1] = FindFontFile(family, true);
+    if (files[0].empty()) Log("render: no font found for family " + family + "; text will not draw");
+  }
+
   TTF_Font* Get(int px, bool bold) {
     if (!ttfUp) return nullptr;
+    Look();
     const int b = bold ? 1 : 0;
     auto it = fonts[b].find(px);
     if (it != fonts[b].end()) return it->second;
@@ -215,9 +227,6 @@ FontLibrary::FontLibrary(std::string family) : impl_(std::make_unique<Impl>()) {
     return;
   }
   impl_->ttfUp = true;
-  impl_->files[0] = FindFontFile(impl_->family, false);
-  impl_->files[1] = FindFontFile(impl_->family, true);
-  if (impl_->files[0].empty()) Log("render: no font found for family " + impl_->family + "; text will not draw");
 }
 
 FontLibrary::~FontLibrary() {
@@ -229,7 +238,10 @@ FontLibrary::~FontLibrary() {
   if (impl_->ttfUp) TTF_Quit();
 }
 
-bool FontLibrary::Available() const { return impl_->ttfUp && !impl_->files[0].empty(); }
+bool FontLibrary::Available() const {
+  impl_->Look();
+  return impl_->ttfUp && !impl_->files[0].empty();
+}
 
 int FontLibrary::PixelSize(float size) { return std::clamp(static_cast<int>(std::lround(size)), 4, 512); }
 

@@ -46,7 +46,8 @@ void UiSystem::BeginFrame(World& world) {
 
 void UiSystem::AfterLateUpdate(World& world) {
   const Vec2 s = screenSize();
-  for (Canvas* c : world.FindObjectsOfType<Canvas>()) c->Fit(s);
+  world.FindObjectsOfType(canvases_);
+  for (Canvas* c : canvases_) c->Fit(s);
 }
 
 namespace {

@@ -16,6 +16,7 @@ class Renderer;
 }
 class Graphics;
 class Graphic;
+class Canvas;
 class World;
 
 class UiSystem : public Subsystem {
@@ -59,6 +60,7 @@ class UiSystem : public Subsystem {
   bool pointerDown_ = false;
   bool pointerWasDown_ = false;
   Vec2 pressAt_{-1, -1};     // where the current press began, pixels
+  std::vector<Canvas*> canvases_;  // this frame's, kept for their room
 };
 
 }  // namespace kv
