@@ -149,5 +149,7 @@ class ParticleEffect : public Component {
 void RegisterParticlePreset(const std::string& name, const render::EmitterSettings& settings);
 // The settings of a named particle preset (the emitter defaults for unknown names).
 render::EmitterSettings ParticlePreset(const std::string& name, bool* known = nullptr);
+// The settings of every registered preset.
+std::vector<render::EmitterSettings> ParticlePresets();
 
 }  // namespace kv

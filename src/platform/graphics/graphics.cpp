@@ -1,6 +1,8 @@
 #include "platform/graphics/graphics.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -347,6 +349,34 @@ void Graphics::Render(World& world) {
       screenshotFailed_ = true;
     }
     shot_.reset();
+  }
+}
+
+void Graphics::SceneLoaded(World& world) {
+  render::Renderer& r = *renderer_;
+  if (r.GetBackend() == render::Backend::Null) return;
+  bool meshes = false;
+  for (MeshRenderer* m : world.FindObjectsOfType<MeshRenderer>(true)) {
+    const render::MeshId id = m->meshId();
+    if (!id) continue;
+    r.WarmUpMesh(id, m->materialIds());
+    meshes = true;
+  }
+  for (ParticleEffect* p : world.FindObjectsOfType<ParticleEffect>(true)) {
+    if (p->emitter()) r.WarmUpParticles(p->emitter()->Settings());
+  }
+  // Effects are also made as the race goes (sparks, explosions, confetti).
+  if (meshes)
+    for (const render::EmitterSettings& s : ParticlePresets()) r.WarmUpParticles(s);
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = r.WarmUp();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (!ok) {
+    Log("render: the warm-up of the scene's draws failed");
+  } else if (meshes) {
+    char line[80];
+    std::snprintf(line, sizeof line, "render: scene warmed up in %.1f ms", ms);
+    Log(line);
   }
 }
 

@@ -85,6 +85,10 @@ class Graphics : public Subsystem {
   void AfterLateUpdate(World& world) override;  // particle effects advance
   void Visibility(World& world) override;
   void Render(World& world) override;
+  // Warms the renderer up on what the scene may draw (Renderer::WarmUp):
+  // every mesh renderer, shown or not yet, and in a scene with meshes the
+  // particle looks, so that its first frames compile nothing.
+  void SceneLoaded(World& world) override;
 
  private:
   std::unique_ptr<render::Renderer> renderer_;

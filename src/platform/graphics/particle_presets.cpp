@@ -24,4 +24,10 @@ render::EmitterSettings ParticlePreset(const std::string& name, bool* known) {
   return it != presets.end() ? it->second : render::EmitterSettings{};
 }
 
+std::vector<render::EmitterSettings> ParticlePresets() {
+  std::vector<render::EmitterSettings> all;
+  for (const auto& [name, settings] : Presets()) all.push_back(settings);
+  return all;
+}
+
 }  // namespace kv

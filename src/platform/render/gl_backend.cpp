@@ -1,5 +1,7 @@
 // The GL backend: device + resources + 3D passes + UI pass.
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "platform/core/log.h"
 #include "platform/render/gl_device.h"
@@ -15,6 +17,9 @@ class GlBackend final : public RenderBackend {
  public:
   bool Open(const DeviceSettings& s) {
     if (!device_.Open(s)) return false;
+    // KELVANE_WARM_UP=0 leaves the warm-up out, to compare.
+    const char* warm = std::getenv("KELVANE_WARM_UP");
+    warmUp_ = !(warm && std::string_view(warm) == "0");
     // GL objects below need the context; they are destroyed before it.
     resources_ = std::make_unique<GlResources>();
     scene_ = std::make_unique<GlScene>();
@@ -62,6 +67,19 @@ class GlBackend final : public RenderBackend {
     return gl::CheckErrors("present") && ok;
   }
 
+  bool WarmUp(const FrameData& frame, FrameStats& stats) override {
+    if (!warmUp_) return true;
+    // Into the target the next frame draws into: the compiled code depends
+    // on the buffers' formats too.
+    const GLuint target = device_.BeginFrame();
+    scene_->SetPartTriangles(0);
+    scene_->SetWarmUp(true);
+    const bool ok = scene_->Render(frame, *resources_, target, device_.TargetSize(), stats);
+    scene_->SetWarmUp(false);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    return gl::CheckErrors("warm-up") && ok;
+  }
+
   bool Capture(Image& out) const override { return device_.ReadTarget(out); }
   void KeepNextFrame() override { device_.KeepNextFrame(); }
 
@@ -70,6 +88,7 @@ class GlBackend final : public RenderBackend {
   std::unique_ptr<GlResources> resources_;
   std::unique_ptr<GlScene> scene_;
   std::unique_ptr<GlUi> ui_;
+  bool warmUp_ = true;
 };
 
 }  // namespace

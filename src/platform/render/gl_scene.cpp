@@ -165,6 +165,7 @@ MeshProgram* GlScene::Program(unsigned variant) {
   if (!p.id && !meshTried_[variant]) {
     meshTried_[variant] = true;
     p.Build(header_, variant);
+    ++programsBuilt_;
   }
   return p.id ? &p : nullptr;
 }
@@ -186,6 +187,7 @@ void GlScene::Sent(int64_t triangles) {
 bool GlScene::Render(const FrameData& f, const GlResources& res, GLuint target, Size size, FrameStats& stats) {
   shadowReady_ = false;
   unflushed_ = 0;
+  const int built = programsBuilt_;
   if (f.shadow.active && !f.shadow.casters.empty()) RenderShadowMap(f, res, stats);
 
   glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -208,6 +210,7 @@ bool GlScene::Render(const FrameData& f, const GlResources& res, GLuint target, 
   }
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
+  stats.programsBuilt += programsBuilt_ - built;
   return gl::CheckErrors("3D passes");
 }
 
@@ -436,10 +439,11 @@ void GlScene::DrawItems(const FrameData& f, const CameraView& v, const GlResourc
       continue;
     }
     const SubMesh& sub = mesh->slots[first.slot];
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), mesh->indexType,
-                            mesh->IndexOffset(sub.indexStart), static_cast<GLsizei>(j - i));
+    const auto indices = static_cast<GLsizei>(warmUp_ ? std::min<uint32_t>(sub.indexCount, 3) : sub.indexCount);
+    const auto instances = static_cast<GLsizei>(warmUp_ ? 1 : j - i);
+    glDrawElementsInstanced(GL_TRIANGLES, indices, mesh->indexType, mesh->IndexOffset(sub.indexStart), instances);
     ++stats.drawCalls;
-    const int64_t sent = static_cast<int64_t>(sub.indexCount / 3) * static_cast<int64_t>(j - i);
+    const int64_t sent = static_cast<int64_t>(indices / 3) * instances;
     stats.triangles += sent;
     Sent(sent);
   }

@@ -62,6 +62,9 @@ class GlScene {
   // triangles (0: as one), so that a software rasterizer can fill the first
   // parts while the later ones are still being sent (GlDevice::PartTriangles).
   void SetPartTriangles(int64_t triangles) { partTriangles_ = triangles; }
+  // While on, every batch is sent as one instance of its first triangle:
+  // the draws of a warm-up (RenderBackend::WarmUp).
+  void SetWarmUp(bool on) { warmUp_ = on; }
 
  private:
   struct Item {
@@ -118,6 +121,8 @@ class GlScene {
   unsigned passSerial_ = 0;
   int64_t partTriangles_ = 0;
   int64_t unflushed_ = 0;  // triangles sent since the last part went
+  bool warmUp_ = false;
+  int programsBuilt_ = 0;  // since the start
   std::vector<Item> items_;
   std::vector<Item> ordered_;
   std::vector<Batch> batches_;

@@ -146,6 +146,10 @@ class RenderBackend {
   // Draws and presents; fills the GPU side of the stats.
   virtual bool RenderFrame(const FrameData& frame, FontLibrary& fonts, FrameStats& stats) = 0;
   virtual bool Capture(Image& out) const = 0;
+  // Draws `frame` (see Renderer::WarmUp) so that the device compiles what it
+  // needs, into one pixel and without presenting; every mesh slot is sent
+  // as one triangle. The next frame covers the pixel.
+  virtual bool WarmUp(const FrameData& frame, FrameStats& stats) { return true; }
   // The next frame keeps its pixels for Capture (see Renderer::KeepFrame).
   virtual void KeepNextFrame() {}
 };

@@ -111,6 +111,7 @@ struct FrameStats {
   int particles = 0;         // live particles drawn, summed over emitters
   int uiQuads = 0;           // UI quads, panels and texts submitted
   int textCacheEntries = 0;  // texts laid out and kept (their glyphs live in the UI atlas)
+  int programsBuilt = 0;     // mesh programs compiled in the frame (a stall a warm-up saves)
   int64_t presentedNs = 0;   // steady clock when the swap returned (0 when nothing was presented)
 };
 

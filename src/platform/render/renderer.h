@@ -143,6 +143,19 @@ class Renderer {
 
   // Renders every camera, then the UI, then presents. False if GL failed.
   bool EndFrame();
+
+  // --- Warm-up (between frames, e.g. right after a scene load) -----------
+  // A software rasterizer compiles the code of each program and draw state
+  // at its first draw (tens of milliseconds each): whichever frame first
+  // shows a mesh, a material or a particle look would stall. Queue what a
+  // scene may draw, then WarmUp() sends each once (a triangle, a particle)
+  // into one pixel that the next frame paints over, so that the compiling
+  // happens now. Each level of detail of a mesh is warmed with it.
+  void WarmUpMesh(MeshId mesh, std::span<const MaterialId> materials);
+  void WarmUpParticles(const EmitterSettings& settings);
+  // Draws the queue and empties it; false if GL failed (nothing to do in
+  // the null backend).
+  bool WarmUp();
   const FrameStats& Stats() const;
 
   // Last rendered frame as RGBA8, top row first. False before the first

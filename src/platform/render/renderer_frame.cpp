@@ -21,12 +21,14 @@ void Renderer::AddCamera(const Camera& camera) {
   state_->frame.cameras.push_back(std::move(view));
 }
 
-void Renderer::DrawMesh(MeshId mesh, const Mat4& transform, std::span<const MaterialId> materials,
-                        const DrawOptions& options) {
-  ++state_->submitted;
-  auto it = state_->meshes.find(mesh.value);
-  if (it == state_->meshes.end() || materials.empty()) return;
-  FrameData& f = state_->frame;
+namespace {
+
+// Adds a mesh's draw, and one for each of its levels of detail, to `f`.
+// False when the mesh is unknown or has no material.
+bool AddMeshDraws(const std::unordered_map<uint32_t, MeshInfo>& meshes, FrameData& f, MeshId mesh,
+                  const Mat4& transform, std::span<const MaterialId> materials, const DrawOptions& options) {
+  auto it = meshes.find(mesh.value);
+  if (it == meshes.end() || materials.empty()) return false;
   MeshDraw d;
   d.mesh = mesh;
   d.transform = transform;
@@ -42,8 +44,8 @@ void Renderer::DrawMesh(MeshId mesh, const Mat4& transform, std::span<const Mate
   // the camera's culling keeps the one in range.
   const Aabb lodBox = d.worldBounds;
   for (const MeshInfo* info = &it->second; info->lod;) {
-    auto next = state_->meshes.find(info->lod.value);
-    if (next == state_->meshes.end()) break;
+    auto next = meshes.find(info->lod.value);
+    if (next == meshes.end()) break;
     const bool byCell = d.sections && next->second.sections;
     d.lodMax = std::max(info->lodDistance, d.lodMin);
     d.lodByCell = byCell;
@@ -58,6 +60,15 @@ void Renderer::DrawMesh(MeshId mesh, const Mat4& transform, std::span<const Mate
     info = &next->second;
   }
   f.meshes.push_back(d);
+  return true;
+}
+
+}  // namespace
+
+void Renderer::DrawMesh(MeshId mesh, const Mat4& transform, std::span<const MaterialId> materials,
+                        const DrawOptions& options) {
+  ++state_->submitted;
+  AddMeshDraws(state_->meshes, state_->frame, mesh, transform, materials, options);
 }
 
 void Renderer::DrawMesh(MeshId mesh, const Mat4& transform, std::initializer_list<MaterialId> materials,
@@ -300,6 +311,66 @@ void Renderer::KeepFrame() { state_->backend->KeepNextFrame(); }
 bool Renderer::Capture(Image& out) const {
   if (!state_->hasFrame) return false;
   return state_->backend->Capture(out);
+}
+
+void Renderer::WarmUpMesh(MeshId mesh, std::span<const MaterialId> materials) {
+  State& s = *state_;
+  if (s.settings.backend == Backend::Null || materials.empty()) return;
+  std::vector<uint32_t> key{mesh.value};
+  for (MaterialId m : materials) key.push_back(m.value);
+  if (std::find(s.warmKeys.begin(), s.warmKeys.end(), key) != s.warmKeys.end()) return;
+  if (AddMeshDraws(s.meshes, s.warm, mesh, Mat4(1.0f), materials, DrawOptions{})) s.warmKeys.push_back(std::move(key));
+}
+
+void Renderer::WarmUpParticles(const EmitterSettings& settings) {
+  State& s = *state_;
+  if (s.settings.backend == Backend::Null) return;
+  // Emitters differ to the device only by how they blend and what they show.
+  for (const auto& e : s.warmEmitters) {
+    const EmitterSettings& o = e->Settings();
+    if (o.blend == settings.blend && o.shape == settings.shape && o.texture == settings.texture) return;
+  }
+  auto emitter = std::make_unique<ParticleEmitter>(settings);
+  emitter->SetPose(Vec3(0.0f), Quat(1, 0, 0, 0));
+  emitter->Burst(1);
+  s.warmEmitters.push_back(std::move(emitter));
+}
+
+bool Renderer::WarmUp() {
+  State& s = *state_;
+  FrameData& f = s.warm;
+  bool ok = true;
+  if (!f.meshes.empty() || !s.warmEmitters.empty()) {
+    f.environment = s.environment;
+    f.materials = &s.materials;
+    // One camera over the target's corner pixel, looking at the origin,
+    // where the emitters and a blob shadow are; every mesh counts as seen.
+    CameraView v;
+    v.camera.position = Vec3(0, 0, -5);
+    v.width = v.height = 1;
+    v.matrices = ComputeMatrices(v.camera, v.aspect);
+    v.frustum = Frustum(v.matrices.viewProjection);
+    for (uint32_t i = 0; i < f.meshes.size(); ++i) {
+      v.visibleMeshes.push_back(i);
+      v.sectionSpans.push_back({0, 0});
+    }
+    for (const auto& e : s.warmEmitters) {
+      if (e->AliveCount() == 0) continue;
+      v.visibleEmitters.push_back(static_cast<uint32_t>(f.emitters.size()));
+      f.emitters.push_back(EmitterDraw{e.get(), e->Bounds(), 1});
+    }
+    f.cameras.push_back(std::move(v));
+    if (ActiveShadowTechnique() == ShadowTechnique::Blob && f.environment.shadows.enabled) {
+      f.blobs.push_back(Sphere{Vec3(0.0f), 1.0f});
+      f.blobsActive = true;
+    }
+    FrameStats stats;
+    ok = s.backend->WarmUp(f, stats);
+  }
+  f.Clear();
+  s.warmKeys.clear();
+  s.warmEmitters.clear();
+  return ok;
 }
 
 }  // namespace kv::render

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/font_library.h"
 #include "platform/render/render_backend.h"
@@ -32,6 +33,10 @@ struct Renderer::State {
   FrameStats stats;   // of the last EndFrame
   int submitted = 0;  // DrawMesh calls this frame
   bool hasFrame = false;
+  // The warm-up queue (Renderer::WarmUpMesh, WarmUpParticles).
+  FrameData warm;
+  std::vector<std::vector<uint32_t>> warmKeys;  // mesh and materials of each queued mesh, to skip repeats
+  std::vector<std::unique_ptr<ParticleEmitter>> warmEmitters;
 
   bool UploadMesh(MeshId id, const MeshData& data, bool creating);
 };
