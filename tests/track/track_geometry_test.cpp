@@ -326,6 +326,32 @@ TEST(TrackGeometry, TheFarRoadAndWallsAreTheSameSurfaceInFewerFaces) {
   }
 }
 
+// The trees, bushes and rocks farthest out are impostor cards, one set a
+// prop, showing the pictures of the track's own models; stands and fences
+// have no such level, and a track built to be drawn by nobody paints none.
+TEST(TrackGeometry, FarthestTreesAndRocksAreImpostorCards) {
+  for (const char* name : {"meadow_loop", "cliff_road"}) {
+    const TrackLayout& l = LayoutOf(name);
+    ASSERT_TRUE(l.route) << l.error;
+    ASSERT_TRUE(l.impostors) << name;
+    EXPECT_EQ(l.impostors->ModelCount(), 6) << name << ": four trees, a bush and a rock";
+    int cards = 0;
+    for (const kelvane::TrackMesh& m : l.meshes) {
+      const bool trees = m.name.rfind("Trees_", 0) == 0 || m.name.rfind("Rocks_", 0) == 0;
+      for (size_t k = 0; k < m.lods.size(); ++k) {
+        const bool last = k + 1 == m.lods.size();
+        EXPECT_EQ(m.lods[k].impostor, trees && last) << name << " " << m.name << " level " << k + 1;
+        if (!m.lods[k].impostor) continue;
+        ++cards;
+        EXPECT_EQ(m.lods[k].mesh.VertexCount(), m.lods[k].mesh.pieces.size() * kv::render::ImpostorAtlas::kVertices)
+            << name << " " << m.name;
+      }
+    }
+    EXPECT_GT(cards, 3) << name;
+  }
+  EXPECT_FALSE(kelvane::BuildTrackLayout(ReadTrack("meadow_loop"), {.visuals = false}).impostors);
+}
+
 TEST(TrackGeometry, ManyPropsMergeIntoFewMeshes) {
   const TrackLayout& l = LayoutOf("meadow_loop");
   ASSERT_TRUE(l.route) << l.error;

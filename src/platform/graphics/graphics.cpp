@@ -294,11 +294,8 @@ void Graphics::Visibility(World& world) {
     if (std::find(gone_.begin(), gone_.end(), r) != gone_.end()) world.DispatchVisibility(r->gameObject(), false);
 }
 
-void Graphics::Render(World& world) {
-  render::Renderer& r = *renderer_;
-  if (r.GetBackend() == render::Backend::Null && !shot_) return;  // nothing to see: skip building the frame
-  if (!drawing_ && !(shot_ && world.time().time + 1e-9 >= shot_->at)) return;
-  render::Environment env = r.GetEnvironment();
+render::Environment Graphics::SceneEnvironment(World& world) const {
+  render::Environment env = renderer_->GetEnvironment();
   if (RenderSettings* rs = world.FindObjectOfType<RenderSettings>()) {
     env.sky.zenith = rs->skyZenith;
     env.sky.horizon = rs->skyHorizon;
@@ -317,7 +314,14 @@ void Graphics::Render(World& world) {
     env.sun.intensity = sun->intensity;
     env.shadows.enabled = sun->shadows;
   }
-  r.SetEnvironment(env);
+  return env;
+}
+
+void Graphics::Render(World& world) {
+  render::Renderer& r = *renderer_;
+  if (r.GetBackend() == render::Backend::Null && !shot_) return;  // nothing to see: skip building the frame
+  if (!drawing_ && !(shot_ && world.time().time + 1e-9 >= shot_->at)) return;
+  r.SetEnvironment(SceneEnvironment(world));
   r.BeginFrame();
   for (Camera* c : world.FindObjectsOfType<Camera>())
     if (c->enabled()) r.AddCamera(c->ToRender());

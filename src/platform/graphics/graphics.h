@@ -81,6 +81,10 @@ class Graphics : public Subsystem {
   bool SeenByAnyCamera(World& world, const render::Aabb& worldBox);
   bool AnyCamera(World& world);  // some camera is enabled
 
+  // The renderer's environment with the sky, ambient light and fog of the
+  // world's RenderSettings and the sun of its Light, as frames are drawn.
+  render::Environment SceneEnvironment(World& world) const;
+
   // ---- frame hooks ----
   void AfterLateUpdate(World& world) override;  // particle effects advance
   void Visibility(World& world) override;

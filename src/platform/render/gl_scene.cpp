@@ -17,6 +17,7 @@ unsigned VariantOf(const Material& m, bool hasTexture, bool shadows, bool flatFa
   unsigned v = flatFaces ? kVariantFlatFaces : 0u;
   if (m.lit) v |= kVariantLit;
   if (hasTexture) v |= kVariantTextured;
+  if (m.cutout && hasTexture) return v | kVariantCutout;  // its own fragment program, without the shadow map
   if (m.lit && shadows && m.receiveShadows) v |= kVariantShadows;
   return v;
 }

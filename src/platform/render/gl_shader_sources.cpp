@@ -350,3 +350,38 @@ void main() {
 )";
 
 }  // namespace kv::render::shaders
+
+namespace kv::render::shaders {
+
+// --- Cut-out surfaces: pictures whose alpha says where the surface is -------
+//
+// Paired with kMeshVertex built TEXTURED (and without SHADOWS): the
+// picture's texels under half alpha are not drawn, the rest are the
+// picture times the vertex's colour, fogged.
+
+const char* const kCutoutFragment = R"(
+#ifdef FLAT_FACES
+#define FACE flat
+#else
+#define FACE
+#endif
+FACE in vec4 vBase;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec3 uEmissive;
+uniform vec4 uFogColor;  // rgb, strength
+uniform vec2 uFogRange;  // start, 1 / (end - start)
+
+layout(location = 0) out vec4 oColor;
+
+void main() {
+  vec4 t = texture(uTexture, vUv);
+  if (t.a < 0.5) discard;
+  vec3 c = vBase.rgb * t.rgb + uEmissive;
+  // Fogged as kMeshFragment fogs: by the view depth, 1 / gl_FragCoord.w.
+  float fog = clamp((1.0 / gl_FragCoord.w - uFogRange.x) * uFogRange.y, 0.0, 1.0);
+  oColor = vec4(mix(c, uFogColor.rgb, fog * uFogColor.a), 1.0);
+}
+)";
+
+}  // namespace kv::render::shaders

@@ -81,7 +81,7 @@ bool MeshProgram::Build(const std::string& header, unsigned variant) {
   if (variant & kVariantShadows) defines += "#define SHADOWS 1\n";
   if (variant & kVariantFlatFaces) defines += "#define FLAT_FACES 1\n";
 
-  id = BuildProgram("mesh", defines, kMeshVertex, kMeshFragment);
+  id = BuildProgram("mesh", defines, kMeshVertex, variant & kVariantCutout ? kCutoutFragment : kMeshFragment);
   if (!id) return false;
   auto loc = [this](const char* n) { return glGetUniformLocation(id, n); };
   viewProj = loc("uViewProj");

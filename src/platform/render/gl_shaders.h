@@ -34,7 +34,8 @@ enum MeshVariant : unsigned {
   kVariantTextured = 2,
   kVariantShadows = 4,
   kVariantFlatFaces = 8,  // the mesh's faces are flat (GlMesh::flatFaces): colours as flat varyings
-  kMeshVariantCount = 16,
+  kVariantCutout = 16,    // texels under half alpha are not drawn (kCutoutFragment; textured, no shadow map)
+  kMeshVariantCount = 32,
 };
 
 struct MeshProgram {

@@ -92,6 +92,7 @@ struct Material {
   bool receiveShadows = true;      // darkened by the sun's shadow map
   Color emissive{0, 0, 0, 1};      // added after lighting (rgb only), for flames and lamps
   float emissiveIntensity = 1.0f;  // scale on emissive rgb
+  bool cutout = false;             // texels under half alpha are not drawn (pictures of props); takes no shadow map
 };
 
 // Per-draw switches of a mesh submission.

@@ -137,6 +137,13 @@ bool Renderer::SetMeshLod(MeshId mesh, MeshId far, float distance) {
   return true;
 }
 
+bool Renderer::SetMeshMaterials(MeshId mesh, std::span<const MaterialId> materials) {
+  auto it = state_->meshes.find(mesh.value);
+  if (it == state_->meshes.end()) return false;
+  it->second.materials.assign(materials.begin(), materials.end());
+  return true;
+}
+
 void Renderer::DestroyMesh(MeshId mesh) {
   if (state_->meshes.erase(mesh.value)) state_->backend->DestroyMesh(mesh.value);
 }

@@ -95,6 +95,11 @@ class Renderer {
   // distance <= 0 removes the level. False when either mesh is unknown or
   // the chain would loop.
   bool SetMeshLod(MeshId mesh, MeshId far, float distance);
+  // Materials of the mesh's own, used whatever materials DrawMesh is given:
+  // for a level of detail that needs a look of its own (the pictures of
+  // impostor cards). Empty: the caller's materials again. False when the
+  // mesh is unknown.
+  bool SetMeshMaterials(MeshId mesh, std::span<const MaterialId> materials);
   Aabb MeshBounds(MeshId mesh) const;  // local space
   int MeshSlotCount(MeshId mesh) const;
 

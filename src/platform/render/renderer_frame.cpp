@@ -40,6 +40,14 @@ bool AddMeshDraws(const std::unordered_map<uint32_t, MeshInfo>& meshes, FrameDat
   d.mirrored = glm::determinant(glm::mat3(transform)) < 0.0f;
   d.sections = it->second.sections;
   f.materialSlots.insert(f.materialSlots.end(), materials.begin(), materials.end());
+  auto ownMaterials = [&f](MeshDraw& draw, const MeshInfo& info) {
+    if (info.materials.empty()) return;
+    draw.firstMaterial = static_cast<uint32_t>(f.materialSlots.size());
+    draw.materialCount = static_cast<uint32_t>(info.materials.size());
+    f.materialSlots.insert(f.materialSlots.end(), info.materials.begin(), info.materials.end());
+  };
+  const uint32_t callerFirst = d.firstMaterial, callerCount = d.materialCount;
+  ownMaterials(d, it->second);
   // Each level of detail is a draw of its own over its band of distances;
   // the camera's culling keeps the one in range.
   const Aabb lodBox = d.worldBounds;
@@ -57,6 +65,9 @@ bool AddMeshDraws(const std::unordered_map<uint32_t, MeshInfo>& meshes, FrameDat
     d.lodMin = d.lodMax;
     d.lodMax = std::numeric_limits<float>::infinity();
     d.castShadows = false;
+    d.firstMaterial = callerFirst;
+    d.materialCount = callerCount;
+    ownMaterials(d, next->second);
     info = &next->second;
   }
   f.meshes.push_back(d);

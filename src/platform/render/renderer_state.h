@@ -18,6 +18,7 @@ struct MeshInfo {
   std::shared_ptr<const std::vector<MeshSection>> sections;  // null for a mesh drawn whole
   MeshId lod;              // drawn instead from lodDistance on (see Renderer::SetMeshLod)
   float lodDistance = 0;   // metres
+  std::vector<MaterialId> materials;  // its own, in place of the caller's (see Renderer::SetMeshMaterials)
 };
 
 struct Renderer::State {

@@ -25,6 +25,7 @@ struct CollisionMesh {
 struct MeshLevel {
   kv::render::MeshData mesh;
   float from = 0;
+  bool impostor = false;  // cards showing pictures of the props (kv::render::ImpostorAtlas): their own material
 };
 
 // Appends flat-shaded geometry to a MeshData. Front faces wind clockwise

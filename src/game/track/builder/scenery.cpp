@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "game/art/palette.h"
+#include "platform/render/impostor.h"
 
 namespace kelvane {
 namespace {
@@ -29,7 +30,8 @@ float SmoothStep(float e0, float e1, float x) {
 // Metres from the camera where each kind's chunks go over to their less
 // detailed levels: trees and rocks where a face is a handful of pixels, the
 // stands' crowd and the fences' posts sooner (thin, and near the road); trees,
-// bushes and rocks again where the whole prop is a few pixels high.
+// bushes and rocks again where the whole prop is a few pixels high, to
+// impostor cards (pictures of the prop).
 constexpr int kLevels = 3;
 constexpr float kLevelFrom[][kLevels] = {{0, 110.0f, 230.0f}, {0, 90.0f, 190.0f}, {0, 70.0f, 0}, {0, 70.0f, 0}};
 
@@ -38,8 +40,14 @@ constexpr float kLevelFrom[][kLevels] = {{0, 110.0f, 230.0f}, {0, 90.0f, 190.0f}
 // is known (one allocation per chunk).
 class ChunkSet {
  public:
-  ChunkSet(float tile, bool visuals) : tile_(tile), visuals_(visuals) {}
-  using Levels = std::array<const MeshData*, kLevels>;  // one prototype per level; null: none there
+  ChunkSet(float tile, bool visuals, const kv::render::ImpostorAtlas* impostors)
+      : tile_(tile), visuals_(visuals), impostors_(impostors) {}
+  // One prototype per level; null: none there. The farthest level may be
+  // the impostor cards of a model of the atlas instead.
+  struct Levels {
+    std::array<const MeshData*, kLevels> pieces{};
+    int impostor = -1;  // model of the atlas drawn at the farthest level; -1: none
+  };
   struct Builders {
     MeshBuilder& near;
     MeshBuilder& far;
@@ -60,16 +68,27 @@ class ChunkSet {
       if (!visuals_ && !entry->stamps.empty()) StandInForStamps(*entry);
       for (int k = 0; k < kLevels; ++k) {
         size_t vertices = 0, indices = 0;
-        for (const Queued& q : entry->stamps)
-          if (q.pieces[k]) vertices += q.pieces[k]->positions.size(), indices += q.pieces[k]->indices.size();
+        for (const Queued& q : entry->stamps) {
+          if (q.levels.pieces[k]) {
+            vertices += q.levels.pieces[k]->positions.size(), indices += q.levels.pieces[k]->indices.size();
+          } else if (k == kLevels - 1 && q.levels.impostor >= 0) {
+            vertices += kv::render::ImpostorAtlas::kVertices, indices += kv::render::ImpostorAtlas::kIndices;
+          }
+        }
         Reserve(entry->levels[k], vertices, indices);
       }
       for (const Queued& q : entry->stamps) {
         const Vec3 anchor(q.m[3]);
         for (int k = 0; k < kLevels; ++k) {
-          if (!q.pieces[k]) continue;
+          const bool cards = k == kLevels - 1 && !q.levels.pieces[k] && q.levels.impostor >= 0 && impostors_;
+          if (!q.levels.pieces[k] && !cards) continue;
           entry->levels[k].pieces.push_back({static_cast<uint32_t>(entry->levels[k].indices.size()), anchor});
-          entry->builders[k].Add(*q.pieces[k], q.m, q.tint);
+          if (cards) {
+            impostors_->Append(entry->levels[k], q.levels.impostor, q.m, q.tint);
+            entry->impostorLevel = true;
+          } else {
+            entry->builders[k].Add(*q.levels.pieces[k], q.m, q.tint);
+          }
         }
       }
       const int kind = std::get<0>(key);
@@ -80,7 +99,7 @@ class ChunkSet {
       for (int k = 1; k < kLevels && visuals_; ++k) {
         MeshData& level = entry->levels[k];
         if (level.indices.empty() || level.pieces.size() != chunk.mesh.pieces.size() || kLevelFrom[kind][k] <= 0) break;
-        chunk.lods.push_back({std::move(level), kLevelFrom[kind][k]});
+        chunk.lods.push_back({std::move(level), kLevelFrom[kind][k], k == kLevels - 1 && entry->impostorLevel});
       }
       if (chunk.lods.empty()) chunk.mesh.pieces.clear();  // nothing to keep in step with
       out.push_back(std::move(chunk));
@@ -89,7 +108,7 @@ class ChunkSet {
 
  private:
   struct Queued {
-    Levels pieces;
+    Levels levels;
     kv::Mat4 m;
     Color tint;
   };
@@ -97,6 +116,7 @@ class ChunkSet {
     std::array<MeshData, kLevels> levels;
     std::array<MeshBuilder, kLevels> builders{MeshBuilder(levels[0]), MeshBuilder(levels[1]), MeshBuilder(levels[2])};
     std::vector<Queued> stamps;
+    bool impostorLevel = false;  // the farthest level is impostor cards
   };
   static void Reserve(MeshData& mesh, size_t vertices, size_t indices) {
     mesh.positions.reserve(mesh.positions.size() + vertices);
@@ -108,8 +128,9 @@ class ChunkSet {
   void StandInForStamps(Entry& entry) {
     kv::render::Aabb box{Vec3(std::numeric_limits<float>::max()), Vec3(std::numeric_limits<float>::lowest())};
     for (const Queued& q : entry.stamps) {
-      auto it = pieceBounds_.find(q.pieces[0]);
-      if (it == pieceBounds_.end()) it = pieceBounds_.emplace(q.pieces[0], q.pieces[0]->Bounds()).first;
+      const MeshData* piece = q.levels.pieces[0];
+      auto it = pieceBounds_.find(piece);
+      if (it == pieceBounds_.end()) it = pieceBounds_.emplace(piece, piece->Bounds()).first;
       const kv::render::Aabb b = it->second.Transformed(q.m);
       box.min = glm::min(box.min, b.min);
       box.max = glm::max(box.max, b.max);
@@ -126,6 +147,7 @@ class ChunkSet {
   }
   float tile_;
   bool visuals_;
+  const kv::render::ImpostorAtlas* impostors_;
   std::map<std::tuple<int, int, int>, std::unique_ptr<Entry>> meshes_;
   std::map<const MeshData*, kv::render::Aabb> pieceBounds_;
 };
@@ -189,7 +211,8 @@ bool ClearOfRoad(const RouteIndex& index, float x, float z, float radius, float 
 Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain& terrain, const kelvane::TrackData& data,
                      const TrackTheme& theme, float clear, const SceneryStyle& st) {
   Scenery out;
-  ChunkSet chunks(st.tile, st.visuals);
+  if (st.visuals && st.impostors) out.impostors = std::make_shared<kv::render::ImpostorAtlas>();
+  ChunkSet chunks(st.tile, st.visuals, out.impostors.get());
   TrackRandom rng(data.seed, 7);
   const Vec3 startPos = route.Point(data.start, 0);
   const float density = data.sceneryDensity;
@@ -268,12 +291,26 @@ Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain&
   for (int v = 0; v < 4; ++v) {
     trees.push_back(scenery_pieces::Tree(theme.trees, theme, v));
     farTrees.push_back(scenery_pieces::TreeFar(theme.trees, theme, v));
-    farthestTrees.push_back(scenery_pieces::TreeFarthest(theme.trees, theme, v));
+    if (!out.impostors) farthestTrees.push_back(scenery_pieces::TreeFarthest(theme.trees, theme, v));
   }
-  const MeshData bush = scenery_pieces::Bush(theme), farBush = scenery_pieces::BushFar(theme),
-                 farthestBush = scenery_pieces::BushFarthest(theme);
-  const MeshData rock = scenery_pieces::Rock(theme), farRock = scenery_pieces::RockFar(theme),
-                 farthestRock = scenery_pieces::RockFarthest(theme);
+  const MeshData bush = scenery_pieces::Bush(theme), farBush = scenery_pieces::BushFar(theme);
+  const MeshData rock = scenery_pieces::Rock(theme), farRock = scenery_pieces::RockFar(theme);
+  MeshData farthestBush, farthestRock;
+  // The farthest level: pictures of the near props on cards, or else a handful of faces a prop.
+  std::vector<ChunkSet::Levels> treeLevels;
+  ChunkSet::Levels bushLevels{{&bush, &farBush, nullptr}}, rockLevels{{&rock, &farRock, nullptr}};
+  for (size_t v = 0; v < trees.size(); ++v) treeLevels.push_back({{&trees[v], &farTrees[v], nullptr}});
+  if (out.impostors) {
+    for (size_t v = 0; v < trees.size(); ++v) treeLevels[v].impostor = out.impostors->Add(trees[v]);
+    bushLevels.impostor = out.impostors->Add(bush);
+    rockLevels.impostor = out.impostors->Add(rock);
+  } else {
+    farthestBush = scenery_pieces::BushFarthest(theme);
+    farthestRock = scenery_pieces::RockFarthest(theme);
+    for (size_t v = 0; v < trees.size(); ++v) treeLevels[v].pieces[2] = &farthestTrees[v];
+    bushLevels.pieces[2] = &farthestBush;
+    rockLevels.pieces[2] = &farthestRock;
+  }
   auto scatter = [&](float cell, float chance, bool rocks) {
     const int cx = static_cast<int>((hi.x - lo.x) / cell), cz = static_cast<int>((hi.z - lo.z) / cell);
     for (int j = 0; j < cz; ++j)
@@ -296,15 +333,12 @@ Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain&
         const Vec3 at(x, ground - 0.15f, z);
         const Color tint = Shade(Color{}, 0.9f + 0.18f * pick);
         if (rocks) {
-          chunks.Stamp(kChunkRocks, {&rock, &farRock, &farthestRock},
+          chunks.Stamp(kChunkRocks, rockLevels,
                        Pose(at, Vec3(0, yaw, 0), Vec3(scale, scale * (0.6f + 0.4f * pick), scale)), tint);
           place(SceneryKind::kRock, at, radius);
         } else {
           const size_t variant = static_cast<size_t>(pick * 97.0f) % trees.size();
-          const ChunkSet::Levels levels = isBush ? ChunkSet::Levels{&bush, &farBush, &farthestBush}
-                                                 : ChunkSet::Levels{&trees[variant], &farTrees[variant],
-                                                                    &farthestTrees[variant]};
-          chunks.Stamp(kChunkTrees, levels, Pose(at, Vec3(0, yaw, 0), Vec3(scale)), tint);
+          chunks.Stamp(kChunkTrees, isBush ? bushLevels : treeLevels[variant], Pose(at, Vec3(0, yaw, 0), Vec3(scale)), tint);
           place(isBush ? SceneryKind::kBush : SceneryKind::kTree, at, radius);
         }
       }

@@ -5,6 +5,7 @@
 // The same seed always gives the same scenery.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/track/builder/terrain.h"
 #include "game/track/builder/track_theme.h"
 #include "game/track/track_data.h"
+#include "platform/render/impostor.h"
 
 namespace kelvane {
 
@@ -36,6 +38,9 @@ struct SceneryChunk {
 struct Scenery {
   std::vector<SceneryChunk> chunks;  // the merged meshes
   std::vector<SceneryItem> items;    // every placed prop
+  // The models whose pictures the chunks' impostor levels show (painted
+  // once the scene's light is known); null when there are none.
+  std::shared_ptr<kv::render::ImpostorAtlas> impostors;
 };
 
 struct SceneryStyle {
@@ -46,6 +51,7 @@ struct SceneryStyle {
   float rockChance = 0.22f;   // chance of a rock per candidate at full density
   float startBoost = 1.5f;    // extra density at the start line (fades over ~90 m)
   bool visuals = true;        // false: stamped pieces only add their bounds (a stand-in box per chunk)
+  bool impostors = true;      // trees, bushes and rocks farthest out as impostor cards; false: as a few faces
 };
 
 // `clearBeyondEdge`: metres from the asphalt edge that must stay clear of

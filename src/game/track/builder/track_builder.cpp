@@ -74,10 +74,34 @@ void TrackBuilder::Build() {
   kv::Log(line);
 }
 
+void TrackBuilder::Start() {
+  kv::Graphics* graphics = world().service<kv::Graphics>();
+  if (graphics && impostors_ && !impostorLevels_.empty()) {
+    const std::string name = "track/" + track + "/impostors";
+    graphics->RegisterTexture(name, impostors_->Paint(graphics->SceneEnvironment(world())),
+                              kv::render::ImpostorAtlas::kTexture);
+    const kv::render::MaterialId cards =
+        graphics->RegisterMaterial(name, kv::render::ImpostorMaterial(graphics->Texture(name)));
+    kv::render::Renderer& r = graphics->renderer();
+    for (const PendingLevel& level : impostorLevels_) {
+      r.SetMeshMaterials(level.cards, std::span<const kv::render::MaterialId>(&cards, 1));
+      r.SetMeshLod(level.nearer, level.cards, level.from);
+    }
+    // The scene was warmed up before the cards had their pictures: their
+    // program is compiled now, not in the frame that first shows one.
+    r.WarmUpMesh(impostorLevels_.front().cards, std::span<const kv::render::MaterialId>(&cards, 1));
+    r.WarmUp();
+  }
+  impostorLevels_.clear();
+  impostors_.reset();
+}
+
 void TrackBuilder::MakeObjects(TrackLayout& layout) {
   kv::World& w = world();
   kv::Graphics* graphics = w.service<kv::Graphics>();
   if (graphics) EnsureGlowMaterial(*graphics);
+  impostorLevels_.clear();
+  impostors_ = layout.impostors;
   std::vector<kv::GameObject*> made(layout.objects.size(), nullptr);
   // A mesh's triangles are let go once the last object drawing it has sent
   // them to the renderer, so the whole track never sits in memory twice.
@@ -109,6 +133,10 @@ void TrackBuilder::MakeObjects(TrackLayout& layout) {
         for (size_t k = 0; k < mesh.lods.size(); ++k) {
           const std::string name = r->mesh + "/far" + (k ? std::to_string(k + 1) : std::string());
           const kv::render::MeshId far = graphics->RegisterMesh(name, mesh.lods[k].mesh);
+          if (mesh.lods[k].impostor) {
+            impostorLevels_.push_back({nearer, far, mesh.lods[k].from});
+            break;  // nothing comes after the cards
+          }
           graphics->renderer().SetMeshLod(nearer, far, mesh.lods[k].from);
           nearer = far;
         }

@@ -14,6 +14,8 @@
 
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
+#include "platform/render/impostor.h"
+#include "platform/render/render_types.h"
 
 namespace kv {
 class GameObject;
@@ -35,6 +37,9 @@ class TrackBuilder : public kv::Component {
 
   static void Reflect(kv::Fields<TrackBuilder>& f);
   void Awake() override;
+  // Paints the impostors' pictures under the scene's light and hands their
+  // level to the renderer (until then the level before reaches to the horizon).
+  void Start() override;
 
   bool built() const { return built_; }
   // Why nothing was built, empty when it was.
@@ -49,6 +54,13 @@ class TrackBuilder : public kv::Component {
   // Lets go of each mesh's triangles once they are uploaded.
   void MakeObjects(TrackLayout& layout);
 
+  // An impostor level waiting for its pictures.
+  struct PendingLevel {
+    kv::render::MeshId nearer, cards;
+    float from = 0;
+  };
+  std::vector<PendingLevel> impostorLevels_;
+  std::shared_ptr<const kv::render::ImpostorAtlas> impostors_;
   bool built_ = false;
   std::string error_;
   std::shared_ptr<const Route> route_;

@@ -244,6 +244,7 @@ TrackLayout BuildTrackLayout(const kelvane::TrackData& data, const LayoutOptions
     layout.meshes.back().lods = std::move(c.lods);
   }
   layout.scenery = std::move(scenery.items);
+  layout.impostors = std::move(scenery.impostors);
   return layout;
 }
 

@@ -46,6 +46,7 @@ struct TrackLayout {
   std::vector<TrackMesh> meshes;
   std::vector<CollisionMesh> colliders;
   std::vector<SceneryItem> scenery;       // every placed prop, for checks
+  std::shared_ptr<const kv::render::ImpostorAtlas> impostors;  // what the impostor levels show; null: none
   float clearBeyondEdge = 0;              // metres beyond the asphalt edge kept free of scenery
   RoadStyle road;                         // the road furniture sizes used
 
