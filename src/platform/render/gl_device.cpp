@@ -86,8 +86,11 @@ bool GlDevice::Open(const DeviceSettings& s) {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // Offscreen every frame goes through the render target, never into the
+  // window's own surface: that needs no depth and no second colour buffer
+  // (3.7 MB each at 1280x720 on a software rasterizer).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, offscreen_ ? 0 : 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, offscreen_ ? 0 : 1);
 
   const int w = std::max(s.width, 1), h = std::max(s.height, 1);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
