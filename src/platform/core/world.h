@@ -174,10 +174,34 @@ class World {
  private:
   // Bumped by every change that can alter what FindObjectsOfType answers.
   void Changed() { ++version_; }
+  // Per class of component met, whether it is a T: what dynamic_cast
+  // answers, asked once per class instead of once per component each time a
+  // list is gathered (a few dozen classes among hundreds of components).
+  struct KindTable {
+    static constexpr size_t kSlots = 128, kProbes = 8;
+    const std::type_info* kind[kSlots] = {};
+    bool isT[kSlots] = {};
+    template <class T>
+    T* Cast(Component* c) {
+      const std::type_info* k = &typeid(*c);
+      size_t h = (reinterpret_cast<uintptr_t>(k) >> 4) % kSlots;
+      for (size_t probe = 0; probe < kProbes; ++probe, h = (h + 1) % kSlots) {
+        if (kind[h] == k) return isT[h] ? dynamic_cast<T*>(c) : nullptr;
+        if (!kind[h]) {
+          T* t = dynamic_cast<T*>(c);
+          kind[h] = k;
+          isT[h] = t != nullptr;
+          return t;
+        }
+      }
+      return dynamic_cast<T*>(c);  // a crowded table: ask every time
+    }
+  };
   template <class T>
   const std::vector<T*>& Cached(bool includeInactive) const {
     struct Entry : CacheEntry {
       std::vector<T*> items;
+      KindTable kinds;  // which classes of component are a T
     };
     auto& slot = typeCache_[includeInactive ? 1 : 0][&kTypeKey<T>];
     if (!slot) slot = std::make_unique<Entry>();
@@ -188,7 +212,7 @@ class World {
         if (o->live_ && !o->destroyed_ && (includeInactive || o->activeInHierarchy()))
           for (auto& c : o->components_)
             if (!c->isDestroyed())
-              if (T* t = dynamic_cast<T*>(c.get())) e.items.push_back(t);
+              if (T* t = e.kinds.template Cast<T>(c.get())) e.items.push_back(t);
       e.version = version_;
       e.filled = true;
     }
