@@ -74,7 +74,11 @@ void WaypointCircuit::CachePositionsAndDistances() {
 
 kv::Vec3 WaypointCircuit::Point(int index) const {
   const int n = static_cast<int>(points_.size());
-  return points_[static_cast<size_t>(((index % n) + n) % n)];
+  // The legs' neighbours are at most one lap off: no division for them.
+  if (index < 0 && index >= -n) index += n;
+  else if (index >= n && index < 2 * n) index -= n;
+  else if (index < 0 || index >= n) index = ((index % n) + n) % n;
+  return points_[static_cast<size_t>(index)];
 }
 
 RoutePoint WaypointCircuit::GetRoutePoint(float dist) const {
