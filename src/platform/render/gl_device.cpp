@@ -114,7 +114,15 @@ bool GlDevice::Open(const DeviceSettings& s) {
     return false;
   }
   SetVsync(s.vsync);
-  if (!CreateTarget(Size{w, h})) return false;
+  // In a window frames go straight into its surface, and BeginFrame makes
+  // the render target only while they cannot (a drawable of another size):
+  // none is held meanwhile (7.4 MB at 1280x720 on a software rasterizer,
+  // through a race's loading).
+  if (offscreen_) {
+    if (!CreateTarget(Size{w, h})) return false;
+  } else {
+    target_ = Size{w, h};
+  }
   const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
     if (renderer.find(name) != std::string::npos) software_ = true;
