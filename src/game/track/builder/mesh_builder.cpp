@@ -76,11 +76,11 @@ void MeshBuilder::Add(const MeshData& p, const Mat4& m, const Color& tint) {
 }
 
 void MeshBuilder::Box(const Vec3& c, const Vec3& r, const Vec3& u, const Vec3& f, const Vec3& h,
-                      const Color& color) {
+                      const Color& color, bool bottom) {
   const Vec3 x = r * h.x, y = u * h.y, z = f * h.z;
   auto P = [&](float sx, float sy, float sz) { return c + x * sx + y * sy + z * sz; };
-  Quad(P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), color);      // top
-  Quad(P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1), color);  // bottom
+  Quad(P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), color);                    // top
+  if (bottom) Quad(P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1), color);  // bottom
   Quad(P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1), color);      // right
   Quad(P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1), P(-1, -1, -1), color);  // left
   Quad(P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1), P(1, -1, -1), color);  // back

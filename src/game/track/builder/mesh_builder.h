@@ -43,8 +43,9 @@ class MeshBuilder {
   // A flat-shaded piece moved by `m`, its vertex colours multiplied by `tint`.
   void Add(const kv::render::MeshData& piece, const kv::Mat4& m, const kv::Color& tint = {1, 1, 1, 1});
   // A box between two points of a frame: centre, half sizes along the frame's axes.
+  // Without `bottom` it has no face towards -up (it stands on something).
   void Box(const kv::Vec3& centre, const kv::Vec3& right, const kv::Vec3& up, const kv::Vec3& forward,
-           const kv::Vec3& half, const kv::Color& color);
+           const kv::Vec3& half, const kv::Color& color, bool bottom = true);
 
  private:
   kv::render::MeshData& out_;

@@ -33,7 +33,8 @@ float SmoothStep(float e0, float e1, float x) {
 // bushes and rocks again where the whole prop is a few pixels high, to
 // impostor cards (pictures of the prop).
 constexpr int kLevels = 3;
-constexpr float kLevelFrom[][kLevels] = {{0, 110.0f, 230.0f}, {0, 90.0f, 190.0f}, {0, 70.0f, 0}, {0, 70.0f, 0}};
+// The stands' crowd goes over to a few coloured faces a tier from 150 m.
+constexpr float kLevelFrom[][kLevels] = {{0, 110.0f, 230.0f}, {0, 90.0f, 190.0f}, {0, 70.0f, 0}, {0, 70.0f, 150.0f}};
 
 // The merged meshes by kind and tile, each in up to three levels of detail.
 // Pieces stamped many times are queued and written once every chunk's size
@@ -51,13 +52,15 @@ class ChunkSet {
   struct Builders {
     MeshBuilder& near;
     MeshBuilder& far;
+    MeshBuilder& farthest;  // left empty: the chunk has two levels
   };
-  // The builders of one piece standing at `anchor`, for the first two
-  // levels (built by hand: stands and fences have no third).
-  Builders Piece(ChunkKind kind, const Vec3& anchor) {
-    Entry& e = EntryAt(kind, anchor);
-    for (int k = 0; k < 2; ++k) e.levels[k].pieces.push_back({static_cast<uint32_t>(e.levels[k].indices.size()), anchor});
-    return {e.builders[0], e.builders[1]};
+  // The builders of one piece standing at `anchor`, in the chunk of the tile
+  // `tileOf` lies in (built by hand: stands and fences).
+  Builders Piece(ChunkKind kind, const Vec3& anchor, const Vec3& tileOf) {
+    Entry& e = EntryAt(kind, tileOf);
+    for (int k = 0; k < kLevels; ++k)
+      e.levels[k].pieces.push_back({static_cast<uint32_t>(e.levels[k].indices.size()), anchor});
+    return {e.builders[0], e.builders[1], e.builders[2]};
   }
   void Stamp(ChunkKind kind, const Levels& pieces, const kv::Mat4& m, const Color& tint) {
     EntryAt(kind, Vec3(m[3])).stamps.push_back({pieces, m, tint});
@@ -157,19 +160,22 @@ const Color kCrowd[] = {pal::kOrange, pal::kYellow, pal::kRed,       pal::kBlue,
 const Color kSkin[] = {Shade(pal::kSand, 1.1f), pal::kSand, Shade(pal::kWood, 1.15f), Shade(pal::kWood, 0.75f)};
 
 // A stand of stepped tiers rising away from the road, a crowd on every tier, a roof on posts.
-// `far` gets the same stand with each spectator as two quads facing the road.
-void AddStand(MeshBuilder& b, MeshBuilder& far, const Vec3& frontCentre, const Vec3& along, const Vec3& away,
-              float length, TrackRandom& rng) {
+// `far` gets the same stand with each spectator as two quads facing the road,
+// `farthest` with each tier's crowd as a few coloured faces.
+void AddStand(MeshBuilder& b, MeshBuilder& far, MeshBuilder& farthest, const Vec3& frontCentre, const Vec3& along,
+              const Vec3& away, float length, TrackRandom& rng) {
   const Vec3 up = kv::math::kUp;
-  // The frame (tiers, back, posts, roof) is the same in both levels.
-  auto box = [&](const Vec3& c, const Vec3& half, const Color& color) {
-    b.Box(c, along, up, away, half, color);
-    far.Box(c, along, up, away, half, color);
+  // The frame (tiers, back, posts, roof) is the same in every level; what
+  // stands on the ground or on a tier has no bottom face.
+  auto box = [&](const Vec3& c, const Vec3& half, const Color& color, bool bottom = false) {
+    for (MeshBuilder* level : {&b, &far, &farthest}) level->Box(c, along, up, away, half, color, bottom);
   };
-  auto front = [&](const Vec3& c, float halfWidth, float halfHeight, const Color& color) {
+  auto front = [&](MeshBuilder& level, const Vec3& c, float halfWidth, float halfHeight, const Color& color) {
     const Vec3 w = along * halfWidth, h = up * halfHeight;
-    far.QuadFacing(c - w - h, c - w + h, c + w + h, c + w - h, -away, color);
+    level.QuadFacing(c - w - h, c - w + h, c + w + h, c + w - h, -away, color);
   };
+  // The farthest crowd: a face per few seats in the colour of the first shirt in them.
+  constexpr int kSeatsAFace = 4;
   const int tiers = 3;
   const float step = 1.6f, rise = 0.7f, roofY = 4.6f, depth = step * tiers;
   const Color frame = Shade(pal::kBlue, 0.9f);
@@ -177,18 +183,31 @@ void AddStand(MeshBuilder& b, MeshBuilder& far, const Vec3& frontCentre, const V
     const float topY = rise * static_cast<float>(t + 1);
     const Vec3 c = frontCentre + away * (step * (static_cast<float>(t) + 0.5f)) + up * (0.5f * topY - 0.5f);
     box(c, {0.5f * length, 0.5f * topY + 0.5f, 0.5f * step}, t % 2 ? pal::kLaneWhite : Shade(pal::kBlue, 1.55f));
-    for (float x = -0.5f * length + 0.6f; x < 0.5f * length - 0.4f; x += 0.8f) {
+    const Vec3 row = frontCentre + away * (step * (static_cast<float>(t) + 0.45f)) + up * topY;
+    int seat = 0;
+    float faceFrom = 0, faceTo = 0;
+    Color faceColour;
+    auto endFace = [&] {
+      if (faceTo > faceFrom) front(farthest, row + along * (0.5f * (faceFrom + faceTo)) + up * 0.3f - away * 0.2f,
+                                   0.5f * (faceTo - faceFrom), 0.3f, faceColour);
+      faceFrom = faceTo = 0;
+    };
+    for (float x = -0.5f * length + 0.6f; x < 0.5f * length - 0.4f; x += 0.8f, ++seat) {
       const float roll = rng.Value();
       const Color shirt = kCrowd[rng.Below(9)];
       const Color skin = kSkin[rng.Below(4)];
       const float lean = rng.Range(-0.08f, 0.08f);
+      if (seat % kSeatsAFace == 0) endFace();
       if (roll < 0.15f) continue;
-      const Vec3 seat = frontCentre + along * (x + lean) + away * (step * (static_cast<float>(t) + 0.45f)) + up * topY;
-      b.Box(seat + up * 0.3f, along, up, away, {0.27f, 0.3f, 0.2f}, shirt);
-      b.Box(seat + up * 0.78f, along, up, away, {0.19f, 0.19f, 0.19f}, skin);
-      front(seat + up * 0.3f - away * 0.2f, 0.27f, 0.3f, shirt);
-      front(seat + up * 0.78f - away * 0.19f, 0.19f, 0.19f, skin);
+      const Vec3 at = row + along * (x + lean);
+      b.Box(at + up * 0.3f, along, up, away, {0.27f, 0.3f, 0.2f}, shirt, false);
+      b.Box(at + up * 0.78f, along, up, away, {0.19f, 0.19f, 0.19f}, skin, false);
+      front(far, at + up * 0.3f - away * 0.2f, 0.27f, 0.3f, shirt);
+      front(far, at + up * 0.78f - away * 0.19f, 0.19f, 0.19f, skin);
+      if (faceTo <= faceFrom) faceFrom = x + lean - 0.27f, faceColour = shirt;
+      faceTo = x + lean + 0.27f;
     }
+    endFace();
   }
   box(frontCentre + away * (depth + 0.15f) + up * (0.5f * roofY - 0.5f), {0.5f * length, 0.5f * roofY + 0.5f, 0.15f},
       frame);
@@ -196,9 +215,10 @@ void AddStand(MeshBuilder& b, MeshBuilder& far, const Vec3& frontCentre, const V
     for (float a : {0.1f, depth - 0.1f})
       box(frontCentre + along * (side * 0.5f * length) + away * a + up * (0.5f * roofY), {0.12f, 0.5f * roofY, 0.12f},
           pal::kCharcoal);
+  // The roof and the sign under its front edge are seen from below.
   box(frontCentre + away * (0.5f * depth) + up * (roofY + 0.12f), {0.5f * length + 0.5f, 0.12f, 0.5f * depth + 0.7f},
-      pal::kRed);
-  box(frontCentre - away * 0.55f + up * (roofY - 0.1f), {0.5f * length + 0.5f, 0.3f, 0.06f}, pal::kLaneWhite);
+      pal::kRed, true);
+  box(frontCentre - away * 0.55f + up * (roofY - 0.1f), {0.5f * length + 0.5f, 0.3f, 0.06f}, pal::kLaneWhite, true);
 }
 
 }  // namespace
@@ -239,9 +259,10 @@ Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain&
       }
       if (!ok) continue;
       front.y = ground;
-      // All stands in the start's tile: one chunk.
-      const ChunkSet::Builders stand = chunks.Piece(kChunkStands, Vec3(startPos.x, front.y, startPos.z));
-      AddStand(stand.near, stand.far, front, along, away, length, rng);
+      // All stands in the start's tile: one chunk, each stand a piece of its own
+      // (culled, and its level chosen, by the square it stands in).
+      const ChunkSet::Builders stand = chunks.Piece(kChunkStands, front, Vec3(startPos.x, front.y, startPos.z));
+      AddStand(stand.near, stand.far, stand.farthest, front, along, away, length, rng);
       for (Vec3 c : corners) place(SceneryKind::kStand, Vec3(c.x, ground, c.z), 0.3f);
     }
   }
@@ -266,7 +287,7 @@ Scenery BuildScenery(const Route& route, const RouteIndex& index, const Terrain&
         const float span = glm::length(Vec3(q.x - p.x, 0, q.z - p.z));
         if (span < 1.0f || span > 2 * segment) continue;  // folded on the inside of a bend
         if (!ClearOfRoad(index, p.x, p.z, 0.3f, clear) || !ClearOfRoad(index, q.x, q.z, 0.3f, clear)) continue;
-        const ChunkSet::Builders fence = chunks.Piece(kChunkFences, p);
+        const ChunkSet::Builders fence = chunks.Piece(kChunkFences, p, p);
         const Vec3 dir = glm::normalize(q - p), up = kv::math::kUp, across = glm::normalize(glm::cross(up, dir));
         fence.near.Box(p + up * 0.5f, across, up, dir, {0.09f, 0.65f, 0.09f}, wood);
         for (float y : {0.45f, 0.95f})
