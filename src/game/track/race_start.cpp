@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scenes.h"
 #include "platform/core/world.h"
+#include "platform/graphics/graphics.h"
 #include "platform/input/input.h"
 #include "platform/ui/widgets.h"
 
@@ -99,6 +100,13 @@ void buttoninput1::Start() {
   Monitor::numberOneTime = 0;
   Monitor::overtakeCount = 0;
   incrementOvertakeFlag = 0;
+}
+
+void buttoninput1::Awake() {
+  kv::Graphics* g = world().service<kv::Graphics>();
+  if (!g || g->renderer().GetBackend() == kv::render::Backend::Null) return;  // nothing is drawn
+  for (const std::string* name : {&oneNumber, &twoNumber, &threeNumber, &go})
+    if (!name->empty()) g->Texture(*name);
 }
 
 // Keeps the screen on whichever landscape side the phone is held.

@@ -44,6 +44,9 @@ class buttoninput1 : public kv::Component {
   int32_t incrementOvertakeFlag = 0;   // an overtake was counted less than 3 s ago
 
   static void Reflect(kv::Fields<buttoninput1>& f);
+  // Paints the countdown's pictures while the scene loads, not in the
+  // frames that first show them.
+  void Awake() override;
   void Start() override;
   void FixedUpdate() override;
   void LateUpdate() override;

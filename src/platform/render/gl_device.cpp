@@ -50,7 +50,7 @@ bool WantOffscreen(const DeviceSettings& s) {
 GlDevice::~GlDevice() {
   if (context_) {
     SDL_GL_MakeCurrent(window_, context_);
-    if (inFlight_) glDeleteSync(inFlight_);
+    for (GLsync f : inFlight_) glDeleteSync(f);
     DestroyTarget();
     SDL_GL_DeleteContext(context_);
   }
@@ -129,6 +129,8 @@ bool GlDevice::Open(const DeviceSettings& s) {
   }
   // KELVANE_FRAME_PART=N sends N triangles at a time (0: the whole frame), to compare.
   if (const char* part = std::getenv("KELVANE_FRAME_PART")) partTriangles_ = std::max(0L, std::atol(part));
+  // KELVANE_FRAMES_QUEUED=N lets N offscreen frames queue behind the one drawn (0-3), to compare.
+  if (const char* queued = std::getenv("KELVANE_FRAMES_QUEUED")) queuedFrames_ = std::clamp(std::atoi(queued), 0, 3);
   Log("render: " + renderer + ", GL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
       (offscreen_ ? ", offscreen" : ""));
   return true;
@@ -282,12 +284,12 @@ int64_t GlDevice::Present() {
     // an offscreen swap, so the game waits for the frame before this one
     // (at most one frame queued behind the one drawn: a software rasterizer
     // would otherwise hold every frame the game ran ahead, megabytes each).
-    GLsync previous = inFlight_;
-    inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    inFlight_.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
     glFlush();
-    if (previous) {
-      glClientWaitSync(previous, 0, 2'000'000'000);  // nanoseconds; a lost device must not hang the game
-      glDeleteSync(previous);
+    while (static_cast<int>(inFlight_.size()) > queuedFrames_) {
+      glClientWaitSync(inFlight_.front(), 0, 2'000'000'000);  // nanoseconds; a lost device must not hang the game
+      glDeleteSync(inFlight_.front());
+      inFlight_.erase(inFlight_.begin());
     }
     SDL_GL_SwapWindow(window_);
     return SteadyNs();

@@ -5,6 +5,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <vector>
+
 #include "platform/render/gl_common.h"
 #include "platform/render/renderer.h"
 
@@ -46,7 +48,8 @@ class GlDevice {
   // fills the first parts while the later ones are shaded. Only for a frame
   // drawn straight into the window: offscreen, frames already overlap (the
   // device waits for the frame before the last) and each part costs the
-  // rasterizer another pass over its tiles.
+  // rasterizer another pass over its tiles. Off unless KELVANE_FRAME_PART
+  // asks: on two cores under llvmpipe the parts won no time back.
   int64_t PartTriangles() const;
   // The next presented frame keeps its pixels for ReadTarget even when it
   // is drawn straight into the window.
@@ -75,8 +78,11 @@ class GlDevice {
   Size target_;
   bool direct_ = false;    // this frame goes straight into the window
   bool keepNext_ = false;  // read the next direct frame back before its swap
-  GLsync inFlight_ = nullptr;  // offscreen: the last frame sent to the rasterizer
-  int64_t partTriangles_ = 20'000;  // in a window on a software rasterizer (measured: 15-40k alike)
+  // Offscreen: the frames sent to the rasterizer and not yet waited for,
+  // oldest first; at most queuedFrames_ of them stay behind the one drawn.
+  std::vector<GLsync> inFlight_;
+  int queuedFrames_ = 1;
+  int64_t partTriangles_ = 0;  // as one: parts paid nothing on two cores (KELVANE_FRAME_PART to try)
   bool keptValid_ = false;
   Image kept_;
 };
