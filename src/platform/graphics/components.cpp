@@ -45,6 +45,14 @@ render::Camera Camera::ToRender() const {
 }
 
 bool Camera::Sees(const render::Aabb& box, render::Size size) const {
+  const uint64_t stamp = transform().worldStamp();
+  if (view_ && view_->stamp == stamp && view_->fieldOfView == fieldOfView && view_->nearClip == nearClip &&
+      view_->farClip == farClip) {
+    // Not moved since the last test: only the lens and the aspect are asked again.
+    render::Camera lens;
+    lens.viewport = render::Rect{viewport.x, viewport.y, viewport.z, viewport.w};
+    if (view_->aspect == render::ViewportAspect(lens, size)) return view_->frustum.Intersects(box);
+  }
   const render::Camera c = ToRender();
   const float aspect = render::ViewportAspect(c, size);
   // The frustum depends on nothing else (render::IsVisible builds the same one).
@@ -53,6 +61,7 @@ bool Camera::Sees(const render::Aabb& box, render::Size size) const {
                     view_->farClip == c.farClip && view_->aspect == aspect;
   if (!same) view_ = View{c.position, c.rotation, c.fieldOfView, c.nearClip, c.farClip, aspect,
                           render::Frustum::FromCamera(c, aspect)};
+  view_->stamp = stamp;
   return view_->frustum.Intersects(box);
 }
 

@@ -45,6 +45,7 @@ class Camera : public Component {
     Quat rotation{1, 0, 0, 0};
     float fieldOfView = 0, nearClip = 0, farClip = 0, aspect = 0;
     render::Frustum frustum;
+    uint64_t stamp = 0;  // the transform's world stamp it was taken at: the same stamp, the same pose
   };
   mutable std::optional<View> view_;
 };
