@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "game/audio/effects_channel.h"
 #include "game/audio/music_player.h"
 #include "game/race/monitor.h"
 #include "game/services/jc_bridge.h"
@@ -202,21 +203,33 @@ TEST_F(MenuSong, ARaceLetsGoOfTheMenuSongAndTheNextMenuMakesItAgainTheSame) {
   auto* player = kelvane::MusicPlayingScript::delegate;
   ASSERT_NE(player, nullptr);
   ASSERT_TRUE(FramesUntilPlaying(player));
-  kv::audio::Clip song = player->backgroungMusic->State().clip;
-  ASSERT_GT(song.Length(), 16.0f);
-  const std::vector<std::int16_t> samples(song.Samples().begin(), song.Samples().end());
-  const kv::audio::WeakClip weak(song);
-  song = {};
+  std::vector<std::int16_t> samples;
+  {
+    const kv::audio::Clip song = player->backgroungMusic->State().clip;
+    ASSERT_GT(song.Length(), 16.0f);
+    samples.assign(song.Samples().begin(), song.Samples().end());
+  }
 
-  kelvane::MusicPlayingScript::targetMusicFlag = "game";  // a race starts
-  Frames(2);
-  EXPECT_FALSE(player->backgroungMusic->isPlaying());
-  EXPECT_FALSE(weak.Lock().Valid()) << "nobody holds the song in a race";
+  // Into a race two ways: a level opened from a menu (before its load, with
+  // no frame between) and a race's first frame asking for silence.
+  for (const bool fromMenu : {true, false}) {
+    SCOPED_TRACE(fromMenu ? "opened from a menu" : "the race's first frame");
+    const kv::audio::WeakClip weak(player->backgroungMusic->State().clip);
+    ASSERT_TRUE(weak.Lock().Valid());
+    if (fromMenu) {
+      kelvane::StopMusicForRace();
+    } else {
+      kelvane::MusicPlayingScript::targetMusicFlag = "game";
+      Frames(2);
+    }
+    EXPECT_FALSE(player->backgroungMusic->isPlaying());
+    EXPECT_FALSE(weak.Lock().Valid()) << "nobody holds the song in a race";
 
-  kelvane::MusicPlayingScript::targetMusicFlag = "menu";
-  ASSERT_TRUE(FramesUntilPlaying(player));
-  const kv::audio::Clip again = player->backgroungMusic->State().clip;
-  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), again.Samples().begin(), again.Samples().end()));
+    kelvane::MusicPlayingScript::targetMusicFlag = "menu";
+    ASSERT_TRUE(FramesUntilPlaying(player));
+    const kv::audio::Clip again = player->backgroungMusic->State().clip;
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), again.Samples().begin(), again.Samples().end()));
+  }
 }
 
 }  // namespace

@@ -16,6 +16,14 @@ constexpr float kBlastShare = 0.33f;  // linear gain of each of the three blasts
 
 void RequestMusic(const std::string& kind) { MusicPlayingScript::targetMusicFlag = kind; }
 
+void StopMusicForRace() {
+  MusicPlayingScript::targetMusicFlag = "game";
+  if (MusicPlayingScript* player = MusicPlayingScript::delegate; player && player->backgroungMusic) {
+    player->LetGoOfTheSong();
+    MusicPlayingScript::currentMusicFlag = "game";
+  }
+}
+
 void PlayOnEffectsChannel(const std::string& clip) {
   if (MusicPlayingScript::source && !clip.empty()) MusicPlayingScript::source->PlayOneShot(clip);
 }
@@ -102,6 +110,7 @@ void MusicPlayingScript::LetGoOfTheSong() {
   // with it the song's samples (the next menu makes them again).
   backgroungMusic->Stop();
   backgroungMusic->clip.clear();
+  backgroungMusic->Sync();
   if (auto* audio = world().service<kv::AudioSystem>()) audio->LetGo(bgMusic);
 }
 

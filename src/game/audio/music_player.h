@@ -31,9 +31,10 @@ class MusicPlayingScript : public kv::Component, public MusicPlayingScriptState 
   void Update() override;
   void OnDestroy() override;
   void playButtonEffect();
+  // Stops the music channel and lets go of its song at once.
+  void LetGoOfTheSong();
 
  private:
-  void LetGoOfTheSong();
   bool registered_ = false;
 };
 

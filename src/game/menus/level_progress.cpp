@@ -1,5 +1,6 @@
 #include "game/menus/level_progress.h"
 
+#include "game/audio/effects_channel.h"
 #include "game/localization/strings.h"
 #include "game/race/monitor.h"
 #include "game/results/race_time.h"
@@ -54,6 +55,7 @@ void StartLevel(kv::World& world, int n) {
   if (Monitor::delegateObject) Monitor::delegateObject->activateLoading();
   world.store().SetInt(keys::kSelectedLevel, n);
   Constant_Init::LevelSelection = n;
+  StopMusicForRace();
   world.scenes().Load("level_" + std::to_string(n));
 }
 

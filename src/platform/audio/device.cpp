@@ -172,6 +172,7 @@ class DeviceImpl {
     Bind();
     ClearVoice(rec->voice);
     rec->voice.clip = clip;
+    DropUnheldBuffers();  // the old clip's samples go now, not at the next frame
   }
 
   Clip GetClip(std::uint32_t id) {
@@ -372,15 +373,7 @@ class DeviceImpl {
     for (OneShot& s : oneShots_) {
       if (s.busy && Query(s.voice) == PlayState::Stopped) FreeOneShot(s);
     }
-    // Buffers of clips nobody holds any more.
-    for (auto it = buffers_.begin(); it != buffers_.end();) {
-      if (it->second.clip.expired()) {
-        if (Live()) alDeleteBuffers(1, &it->second.buffer);
-        it = buffers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    DropUnheldBuffers();
   }
 
   int PlayingVoices() {
@@ -467,6 +460,18 @@ class DeviceImpl {
       return 0;
     }
     return s;
+  }
+
+  // Buffers of clips nobody holds any more.
+  void DropUnheldBuffers() {
+    for (auto it = buffers_.begin(); it != buffers_.end();) {
+      if (it->second.clip.expired()) {
+        if (Live()) alDeleteBuffers(1, &it->second.buffer);
+        it = buffers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
 
   ALuint BufferFor(const Clip& clip) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/audio/effects_channel.h"
 #include "game/state/constant_init.h"
 #include "game/state/keys.h"
 #include "platform/core/log.h"
@@ -29,6 +30,7 @@ bool StartLevel(kv::World& world, int level) {
     return false;
   }
   Constant_Init::LevelSelection = level;
+  StopMusicForRace();
   return world.scenes().Load(name);
 }
 
