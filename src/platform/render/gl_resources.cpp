@@ -151,11 +151,6 @@ bool SameCorner(const V& a, const V& b) {
 }
 
 template <typename V>
-bool SameVertex(const V& a, const V& b) {
-  return SameCorner(a, b) && a.normal == b.normal && a.color == b.color;
-}
-
-template <typename V>
 uint32_t HashCorner(const V& v) {
   uint32_t words[5] = {};
   std::memcpy(words, v.position, sizeof(v.position));
@@ -165,47 +160,42 @@ uint32_t HashCorner(const V& v) {
   return h;
 }
 
-// Vertex numbers by value, open addressing over a power-of-two table.
+// The vertices made so far by corner (open addressing over a power-of-two
+// table), each corner's vertices of different normals and colours chained.
 template <typename V>
-class VertexTable {
+class CornerTable {
  public:
-  VertexTable(const std::vector<V>& vertices, size_t capacity, bool wholeVertex)
-      : vertices_(vertices), whole_(wholeVertex) {
+  static constexpr uint32_t kNone = ~0u;
+  CornerTable(const std::vector<V>& vertices, size_t capacity) : vertices_(vertices) {
     size_t size = 16;
     while (size < capacity + capacity / 2) size *= 2;  // a third empty at least: short probes
-    slots_.assign(size, kEmpty);
+    slots_.assign(size, kNone);
+    next_.reserve(capacity);
   }
-  // The number of a vertex equal to `v`, or kEmpty.
-  uint32_t Find(const V& v) const {
-    for (size_t i = Start(v);; i = (i + 1) & (slots_.size() - 1)) {
-      const uint32_t n = slots_[i];
-      if (n == kEmpty || Equal(vertices_[n], v)) return n;
+  // The slot of corner `v`: kNone there when no vertex has been made at it.
+  uint32_t& Slot(const V& v) {
+    const uint32_t h = HashCorner(v);
+    for (size_t i = (h ^ h >> 16) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == kNone || SameCorner(vertices_[slots_[i]], v)) return slots_[i];
     }
   }
-  // Enters vertex `n` unless one equal to it is there.
-  void Add(uint32_t n) {
-    const V& v = vertices_[n];
-    for (size_t i = Start(v);; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i] == kEmpty) {
-        slots_[i] = n;
-        return;
-      }
-      if (Equal(vertices_[slots_[i]], v)) return;
+  // A vertex of the chain from `first` with v's normal and colour, or kNone.
+  uint32_t FindWhole(uint32_t first, const V& v) const {
+    for (uint32_t n = first; n != kNone; n = next_[n]) {
+      if (vertices_[n].normal == v.normal && vertices_[n].color == v.color) return n;
     }
+    return kNone;
   }
-  static constexpr uint32_t kEmpty = ~0u;
+  // Enters vertex `n`, just made, at the head of its corner's chain `slot`.
+  void Add(uint32_t& slot, uint32_t n) {
+    next_.push_back(slot);
+    slot = n;
+  }
 
  private:
-  size_t Start(const V& v) const {
-    uint32_t h = HashCorner(v);
-    if (whole_) h = (h ^ v.normal) * 16777619u ^ v.color * 2654435761u;
-    return (h ^ h >> 16) & (slots_.size() - 1);
-  }
-  bool Equal(const V& a, const V& b) const { return whole_ ? SameVertex(a, b) : SameCorner(a, b); }
-
   const std::vector<V>& vertices_;
-  bool whole_;
   std::vector<uint32_t> slots_;
+  std::vector<uint32_t> next_;  // by vertex: the next vertex at the same corner
 };
 
 // A mesh's vertices as the GPU takes them, and the triangles over them.
@@ -237,27 +227,35 @@ PackedMesh<V> PackMesh(const MeshData& data) {
   }
   mesh.vertices.reserve(vertices.size());
   mesh.indices.resize(data.indices.size());
-  VertexTable<V> whole(mesh.vertices, vertices.size(), true);
-  VertexTable<V> corners(mesh.vertices, vertices.size(), false);
-  constexpr uint32_t kNone = VertexTable<V>::kEmpty;
+  CornerTable<V> table(mesh.vertices, vertices.size());
+  constexpr uint32_t kNone = CornerTable<V>::kNone;
   for (size_t t = 0; t + 2 < data.indices.size(); t += 3) {
     const V* c[3] = {&vertices[data.indices[t]], &vertices[data.indices[t + 1]], &vertices[data.indices[t + 2]]};
+    uint32_t* slot[3];
+    uint32_t whole[3];
+    for (int k = 0; k < 3; ++k) {
+      slot[k] = &table.Slot(*c[k]);
+      whole[k] = table.FindWhole(*slot[k], *c[k]);
+    }
     // Which corner goes last: the one that needs the fewest new vertices.
     int best = 0, bestCost = 4;
     for (int r = 0; r < 3 && bestCost > 0; ++r) {
-      const int cost = (whole.Find(*c[(r + 2) % 3]) == kNone) + (corners.Find(*c[r]) == kNone) +
-                       (corners.Find(*c[(r + 1) % 3]) == kNone);
+      const int cost = (whole[(r + 2) % 3] == kNone) + (*slot[r] == kNone) + (*slot[(r + 1) % 3] == kNone);
       if (cost < bestCost) best = r, bestCost = cost;
     }
     for (int k = 0; k < 3; ++k) {
-      const V& v = *c[(best + k) % 3];
-      uint32_t n = k == 2 ? kNone : corners.Find(v);
-      if (n == kNone) n = whole.Find(v);
+      const int corner = (best + k) % 3;
+      uint32_t n = k == 2 ? table.FindWhole(*slot[corner], *c[corner]) : *slot[corner];
       if (n == kNone) {
         n = static_cast<uint32_t>(mesh.vertices.size());
-        mesh.vertices.push_back(v);
-        whole.Add(n);
-        corners.Add(n);
+        mesh.vertices.push_back(*c[corner]);
+        uint32_t* taken = slot[corner];
+        table.Add(*taken, n);
+        // Another corner of the triangle looked up at the slot the new one
+        // took, when it was empty, belongs further along.
+        for (int j = 0; j < 3; ++j) {
+          if (slot[j] == taken && !SameCorner(*c[j], *c[corner])) slot[j] = &table.Slot(*c[j]);
+        }
       }
       mesh.indices[t + k] = n;
     }
