@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace kv::phys {
 namespace {
@@ -343,33 +344,96 @@ void GridMeshShape::Raycast(btTriangleCallback* callback, const btVector3& raySo
 namespace {
 
 constexpr btScalar kClearance = 0.005f;  // in metres, beyond Bullet's own tests' rounding
+constexpr btScalar kSkin = 1.5f;         // in metres: how far around a child the kept planes reach
+constexpr int kMaxKeptPlanes = 48;
+
+// The planes near a child when it was last found clear, each with the room
+// the child had to it, so that the next steps need no look at the mesh while
+// the child has not moved (by its bound) into any of that room or out of
+// the skin the planes were gathered over.
+struct Clearance {
+  btTransform pose;        // the child in the mesh's space when the planes were gathered
+  btScalar distance = 0;   // the contact distance they were measured against
+  btScalar radius = 0;     // the child's reach from its origin
+  int count = 0;
+  btVector3 side[kMaxKeptPlanes];  // unit normal towards the child's side
+  btScalar room[kMaxKeptPlanes];   // clear distance beyond `distance`, in metres
+};
 
 // True when the convex lies, by more than `distance`, wholly on one side of
 // the plane of every triangle it is given (in the mesh's space).
+// Triangles whose own box misses `near` (the box a step's contact search
+// uses, grown) cannot touch the child this step; with `keep`, their planes,
+// out to the skin, are gathered for the steps to come.
 struct PlaneSideTest : public btTriangleCallback {
-  PlaneSideTest(const btConvexShape& convex, const btTransform& convexInMesh, btScalar distance)
-      : convex_(convex), pose_(convexInMesh), toConvex_(convexInMesh.getBasis().transpose()), distance_(distance) {}
+  PlaneSideTest(const btConvexShape& convex, const btTransform& convexInMesh, btScalar distance,
+                const btVector3& nearMin, const btVector3& nearMax, Clearance* keep)
+      : convex_(convex), pose_(convexInMesh), toConvex_(convexInMesh.getBasis().transpose()), distance_(distance),
+        nearMin_(nearMin), nearMax_(nearMax), keep_(keep) {}
 
   void processTriangle(btVector3* triangle, int, int) override {
     if (!clear) return;
+    btVector3 lo = triangle[0], hi = triangle[0];
+    for (int j = 1; j < 3; ++j) {
+      lo.setMin(triangle[j]);
+      hi.setMax(triangle[j]);
+    }
+    const bool near = TestAabbAgainstAabb2(lo, hi, nearMin_, nearMax_);
+    if (!near && !keep_) return;
     btVector3 normal = (triangle[1] - triangle[0]).cross(triangle[2] - triangle[0]);
-    if (!(normal.length2() > btScalar(1e-12))) {
-      clear = false;
+    btScalar below = 0, above = 0;
+    if (normal.length2() > btScalar(1e-12)) {
+      normal.normalize();
+      const btScalar plane = normal.dot(triangle[0]);
+      below = plane - normal.dot(pose_ * convex_.localGetSupportingVertex(toConvex_ * normal));
+      above = normal.dot(pose_ * convex_.localGetSupportingVertex(toConvex_ * -normal)) - plane;
+    }
+    const bool free = below > distance_ || above > distance_;
+    if (!free) {
+      if (near) clear = false;
+      Forget();
       return;
     }
-    normal.normalize();
-    const btScalar plane = normal.dot(triangle[0]);
-    const btScalar below = plane - normal.dot(pose_ * convex_.localGetSupportingVertex(toConvex_ * normal));
-    const btScalar above = normal.dot(pose_ * convex_.localGetSupportingVertex(toConvex_ * -normal)) - plane;
-    if (!(below > distance_) && !(above > distance_)) clear = false;
+    if (!keep_) return;
+    if (keep_->count == kMaxKeptPlanes) {
+      Forget();
+      return;
+    }
+    keep_->side[keep_->count] = below > above ? -normal : normal;
+    keep_->room[keep_->count] = (below > above ? below : above) - distance_;
+    ++keep_->count;
+  }
+
+  // The skin holds a plane that cannot be kept: nothing is kept.
+  void Forget() {
+    if (keep_) keep_->count = -1;
+    keep_ = nullptr;
   }
 
   const btConvexShape& convex_;
   btTransform pose_;
   btMatrix3x3 toConvex_;
   btScalar distance_;
+  btVector3 nearMin_, nearMax_;
+  Clearance* keep_;
   bool clear = true;
 };
+
+// Still clear by the kept planes: the child has moved by less than the skin,
+// and towards none of the planes by as much as the room it had.
+bool StillClear(const Clearance& c, const btTransform& pose, btScalar distance) {
+  if (c.count < 0 || distance != c.distance) return false;
+  const btVector3 moved = pose.getOrigin() - c.pose.getOrigin();
+  // How far the turn carries any point of the child: at most the radius times
+  // the (Frobenius, so no smaller) norm of the change of its basis.
+  btScalar turn2 = 0;
+  for (int r = 0; r < 3; ++r) turn2 += (pose.getBasis()[r] - c.pose.getBasis()[r]).length2();
+  const btScalar sweep = btSqrt(turn2) * c.radius;
+  if (!(moved.length() + sweep + kClearance < kSkin)) return false;
+  for (int k = 0; k < c.count; ++k)
+    if (!(c.room[k] > sweep + kClearance - c.side[k].dot(moved))) return false;
+  return true;
+}
 
 class GridCompoundAlgorithm : public btCompoundCollisionAlgorithm {
  public:
@@ -429,24 +493,40 @@ class GridCompoundAlgorithm : public btCompoundCollisionAlgorithm {
       const btTransform childInMesh = toMesh * childWorld;
       // The triangles' margin too, as a contact search between the two would count it.
       const btScalar distance = manifolds[0]->getContactBreakingThreshold() + mesh.getMargin() + kClearance;
+      const bool keep = children == 1;  // one child, one set of kept planes
+      if (keep && clearance_ && StillClear(*clearance_, childInMesh, distance)) continue;
       const btScalar reach = distance + mesh.getMargin() + kClearance;
       btVector3 lo, hi;
       shape->getAabb(childInMesh, lo, hi);
-      PlaneSideTest test(*static_cast<const btConvexShape*>(shape), childInMesh, distance);
-      mesh.processAllTriangles(&test, lo - btVector3(reach, reach, reach), hi + btVector3(reach, reach, reach));
+      const btVector3 nearMin = lo - btVector3(reach, reach, reach), nearMax = hi + btVector3(reach, reach, reach);
+      if (keep) {
+        if (!clearance_) clearance_ = std::make_unique<Clearance>();
+        btVector3 centre;
+        btScalar radius;
+        shape->getBoundingSphere(centre, radius);
+        clearance_->pose = childInMesh;
+        clearance_->distance = distance;
+        clearance_->radius = centre.length() + radius;
+        clearance_->count = 0;
+      }
+      PlaneSideTest test(*static_cast<const btConvexShape*>(shape), childInMesh, distance, nearMin, nearMax,
+                         keep ? clearance_.get() : nullptr);
+      const btVector3 skin = keep ? btVector3(kSkin, kSkin, kSkin) : btVector3(0, 0, 0);
+      mesh.processAllTriangles(&test, nearMin - skin, nearMax + skin);
       if (!test.clear) return false;
     }
     return true;
   }
-};
 
-static_assert(sizeof(GridCompoundAlgorithm) == sizeof(btCompoundCollisionAlgorithm),
-              "fits the dispatcher's pool of collision algorithms");
+  mutable std::unique_ptr<Clearance> clearance_;
+};
 
 }  // namespace
 
 void RegisterGridPairs(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config) {
   static GridCompoundAlgorithm::CreateFunc straight(false), swapped(true);
+  // It must fit the dispatcher's pool of collision algorithms (Bullet's
+  // largest algorithm sets its size; ours is its compound one and a pointer).
   const btPoolAllocator* pool = config.getCollisionAlgorithmPool();
   if (pool && pool->getElementSize() < static_cast<int>(sizeof(GridCompoundAlgorithm))) return;
   dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &straight);

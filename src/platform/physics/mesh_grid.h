@@ -29,6 +29,10 @@ namespace kv::phys {
 // of every triangle near it, beyond its manifold's contact breaking distance:
 // Bullet's own triangle test then drops every one of those triangles before
 // any contact is sought. Any other step runs Bullet's algorithm as it is.
+// A one-child compound keeps the planes it was found clear of, out to a skin
+// of 1.5 m with the room it had to each, and the next steps look at the mesh
+// again only once the child's motion (its move plus what its turn sweeps)
+// could have used up any of that room or left the skin.
 void RegisterGridPairs(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config);
 
 // Gives the mesh the box btTriangleMeshShape would find for it, asking for
