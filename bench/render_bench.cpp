@@ -8,12 +8,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/log.h"
 #include "game/art/palette.h"
+#include "platform/render/image_io.h"
 #include "platform/render/renderer.h"
 
 namespace {
@@ -39,74 +42,120 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void ReportFps(benchmark::State& state, const Renderer& r, double cpuStart) {
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["draws"] = r.Stats().drawCalls;
-  state.counters["process_cpu_ms"] = 1000.0 * (ProcessCpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
+// CPU seconds of the calling thread: the game thread's share of a frame
+// (llvmpipe's own threads rasterize beside it).
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The frame with next to nothing in it (clear, one pixel of UI so the
-// rasterizer runs, present): what the overlay's figure is read against.
+// Frames drawn before the counters start: programs are compiled, and
+// pictures of what stays still made, in the first two.
+constexpr int kWarmUpFrames = 3;
+
+struct FrameCounters {
+  double cpuStart = ProcessCpuSeconds();
+  double threadStart = ThreadCpuSeconds();
+};
+
+void ReportFps(benchmark::State& state, const Renderer& r, const FrameCounters& c) {
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["draws"] = r.Stats().drawCalls;
+  state.counters["process_cpu_ms"] = 1000.0 * (ProcessCpuSeconds() - c.cpuStart) / frames;
+  state.counters["game_thread_ms"] = 1000.0 * (ThreadCpuSeconds() - c.threadStart) / frames;
+}
+
+// With KELVANE_SHOT_DIR naming a folder, the frame last drawn is kept there
+// as a PNG (to compare a change's screens with the build before).
+void KeepShot(const Renderer& r, const char* name) {
+  const char* dir = std::getenv("KELVANE_SHOT_DIR");
+  Image frame;
+  if (!dir || !*dir || !r.Capture(frame)) return;
+  if (!WritePng(std::string(dir) + "/" + name, frame)) std::fprintf(stderr, "could not write %s in %s\n", name, dir);
+}
+
+// The timed frames of a case, out of line so that a profiler can take them
+// alone, without the set-up and the warm-up frames: `valgrind
+// --tool=callgrind --collect-atstart=no --toggle-collect='*TimedFrames*'`,
+// with LP_NUM_THREADS=0 so that llvmpipe rasterizes on this thread, gives
+// the instructions of a frame (the steadiest figure on a shared machine).
+template <class Frame>
+[[gnu::noinline]] void TimedFrames(benchmark::State& state, Frame&& frame) {
+  for (auto _ : state) frame();
+}
+
+Camera UiCamera() {
+  Camera cam;
+  cam.clear = ClearMode::Color;
+  cam.background = palette::kSkyHorizon;
+  return cam;
+}
+
+// Next to nothing (clear, one pixel of UI so the rasterizer runs, present):
+// what the overlay's figure is read against.
+void EmptyFrame(Renderer& r) {
+  r.BeginFrame();
+  r.AddCamera(UiCamera());
+  r.DrawRect(Rect{0, 0, 1, 1}, palette::kUiAccent);
+  r.EndFrame();
+}
+
+// A race HUD: 20 panels with soft shadows, 20 spinning squares, 15 texts
+// with shadows, one of them a clock that changes every frame.
+void OverlayFrame(Renderer& r, int frame) {
+  PanelStyle panel;
+  TextStyle text;
+  text.size = 26;
+  text.shadow = palette::kUiTextShadow;
+  r.BeginFrame();
+  r.AddCamera(UiCamera());
+  for (int i = 0; i < 10; ++i) r.DrawPanel(Rect{20.0f + i * 124.0f, 620, 110, 80}, panel);
+  for (int i = 0; i < 20; ++i) {
+    UiQuad q;
+    q.rect = Rect{40.0f + i * 60.0f, 300, 40, 40};
+    q.tint = palette::kUiAccent;
+    q.rotation = static_cast<float>(frame * 2 + i * 10);
+    r.DrawQuad(q);
+  }
+  for (int i = 0; i < 10; ++i) r.DrawPanel(Rect{20.0f + i * 124.0f, 20, 110, 60}, panel);
+  for (int i = 0; i < 14; ++i) {
+    static const char* kLabels[] = {"LAP 2/3", "1st",   "km/h", "Boost",  "Ærø",    "Best", "Coins",
+                                    "Pause",   "Søren", "Zoë",  "Müller", "Garçon", "Niño", "Straße"};
+    r.DrawText(kLabels[i], Rect{20.0f + (i % 10) * 124.0f, i < 10 ? 620.0f : 20.0f, 110, 80}, text);
+  }
+  char clock[32];
+  std::snprintf(clock, sizeof(clock), "0:%05.2f", frame / 60.0f);
+  r.DrawText(clock, Rect{540, 500, 200, 60}, text);
+  r.EndFrame();
+}
+
 void BM_EmptyFrame(benchmark::State& state) {
   auto r = OpenRenderer();
   if (!r) {
     state.SkipWithError("offscreen GL unavailable");
     return;
   }
-  Camera cam;
-  cam.clear = ClearMode::Color;
-  cam.background = palette::kSkyHorizon;
-  const double cpuStart = ProcessCpuSeconds();
-  for (auto _ : state) {
-    r->BeginFrame();
-    r->AddCamera(cam);
-    r->DrawRect(Rect{0, 0, 1, 1}, palette::kUiAccent);
-    r->EndFrame();
-  }
-  ReportFps(state, *r, cpuStart);
+  for (int i = 0; i < kWarmUpFrames; ++i) EmptyFrame(*r);
+  const FrameCounters counters;
+  TimedFrames(state, [&] { EmptyFrame(*r); });
+  ReportFps(state, *r, counters);
 }
 BENCHMARK(BM_EmptyFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// A race HUD: ~40 quads and panels, 15 texts, one of them changing each frame.
 void BM_UiOverlay(benchmark::State& state) {
   auto r = OpenRenderer();
   if (!r) {
     state.SkipWithError("offscreen GL unavailable");
     return;
   }
-  Camera cam;
-  cam.clear = ClearMode::Color;
-  cam.background = palette::kSkyHorizon;
-  PanelStyle panel;
-  TextStyle text;
-  text.size = 26;
-  text.shadow = palette::kUiTextShadow;
   int frame = 0;
-  const double cpuStart = ProcessCpuSeconds();
-  for (auto _ : state) {
-    r->BeginFrame();
-    r->AddCamera(cam);
-    for (int i = 0; i < 10; ++i) r->DrawPanel(Rect{20.0f + i * 124.0f, 620, 110, 80}, panel);
-    for (int i = 0; i < 20; ++i) {
-      UiQuad q;
-      q.rect = Rect{40.0f + i * 60.0f, 300, 40, 40};
-      q.tint = palette::kUiAccent;
-      q.rotation = static_cast<float>(frame * 2 + i * 10);
-      r->DrawQuad(q);
-    }
-    for (int i = 0; i < 10; ++i) r->DrawPanel(Rect{20.0f + i * 124.0f, 20, 110, 60}, panel);
-    for (int i = 0; i < 14; ++i) {
-      static const char* kLabels[] = {"LAP 2/3", "1st",   "km/h", "Boost",  "Ærø",    "Best", "Coins",
-                                      "Pause",   "Søren", "Zoë",  "Müller", "Garçon", "Niño", "Straße"};
-      r->DrawText(kLabels[i], Rect{20.0f + (i % 10) * 124.0f, i < 10 ? 620.0f : 20.0f, 110, 80}, text);
-    }
-    char clock[32];
-    std::snprintf(clock, sizeof(clock), "0:%05.2f", frame / 60.0f);
-    r->DrawText(clock, Rect{540, 500, 200, 60}, text);
-    r->EndFrame();
-    ++frame;
-  }
-  ReportFps(state, *r, cpuStart);
+  for (; frame < kWarmUpFrames; ++frame) OverlayFrame(*r, frame);
+  KeepShot(*r, "ui_overlay.png");
+  const FrameCounters counters;
+  TimedFrames(state, [&] { OverlayFrame(*r, frame++); });
+  ReportFps(state, *r, counters);
 }
 BENCHMARK(BM_UiOverlay)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -173,7 +222,7 @@ void BM_Scene2000(benchmark::State& state) {
   r->SetEnvironment(env);
   state.SetLabel(r->ActiveShadowTechnique() == ShadowTechnique::Map ? "shadow map" : "blob shadows");
   int frame = 0;
-  const double cpuStart = ProcessCpuSeconds();
+  const FrameCounters counters;
   for (auto _ : state) {
     const float z = std::fmod(frame * 0.4f, 300.0f);
     cam.position = Vec3(0.0f, 2.6f, z - 6.0f);
@@ -189,7 +238,7 @@ void BM_Scene2000(benchmark::State& state) {
     r->EndFrame();
     ++frame;
   }
-  ReportFps(state, *r, cpuStart);
+  ReportFps(state, *r, counters);
   state.counters["visible"] = r->Stats().meshesVisible;
   state.counters["casters"] = r->Stats().shadowCasters;
 }
