@@ -269,10 +269,11 @@ void main() {
 
 // --- UI: textured quads, procedural rounded panels, flat fills ------------
 
-// Three programs from one source (UI_MODE 0: textured quads and text, 1:
+// Four programs from one source (UI_MODE 0: textured quads and text, 1:
 // the rims of rounded panels with a border and of their soft shadows, 2:
-// flat fills such as the middles of panels), each passing on only the
-// varyings it reads: a software rasterizer pays for every one.
+// flat fills such as the middles of panels, 3: pre-shaded pictures drawn as
+// they stand), each passing on only the varyings it reads: a software
+// rasterizer pays for every one.
 const char* const kUiVertex = R"(
 layout(location = 0) in vec2 aPos;     // pixels, origin bottom-left
 layout(location = 1) in vec2 aUv;
@@ -284,8 +285,10 @@ uniform vec2 uScreen;
 // Everything but positions is the same at a quad's four corners. UI_FLAT is
 // "flat" where flat varyings are cheaper (no interpolation) and empty where
 // the rasterizer takes whole rectangles only without them.
+#if UI_MODE != 3
 UI_FLAT out vec4 vColor;
-#if UI_MODE == 0
+#endif
+#if UI_MODE == 0 || UI_MODE == 3
 out vec2 vUv;
 #elif UI_MODE == 1
 UI_FLAT out vec4 vShape;
@@ -294,8 +297,10 @@ UI_FLAT out vec4 vBorder;
 out vec2 vLocal;        // position from the centre
 #endif
 void main() {
+#if UI_MODE != 3
   vColor = aColor;
-#if UI_MODE == 0
+#endif
+#if UI_MODE == 0 || UI_MODE == 3
   vUv = aUv;
 #elif UI_MODE == 1
   vShape = aShape;
@@ -308,8 +313,10 @@ void main() {
 )";
 
 const char* const kUiFragment = R"(
+#if UI_MODE != 3
 UI_FLAT in vec4 vColor;
-#if UI_MODE == 0
+#endif
+#if UI_MODE == 0 || UI_MODE == 3
 in vec2 vUv;
 uniform sampler2D uTexture;
 #elif UI_MODE == 1
@@ -343,6 +350,8 @@ void main() {
   } else {
     oColor = vec4(vColor.rgb, vColor.a * inside);
   }
+#elif UI_MODE == 3
+  oColor = texture(uTexture, vUv);
 #else
   oColor = vColor;
 #endif

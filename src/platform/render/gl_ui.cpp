@@ -301,7 +301,7 @@ bool GlUi::AddBakedPanel(const Rect& rect, const PanelStyle& p) {
       span(b.region.x, b.tx, zx, u0, u1);
       span(b.region.y, b.ty, zy, v0, v1);
       const Vec2 c[4] = {{box.x0, box.y0}, {box.x0, box.y1}, {box.x1, box.y1}, {box.x1, box.y0}};
-      AddQuad(c, Rect{u0, v0, u1 - u0, v1 - v0}, 0xffffffffu, kTextured, kPanelAtlas);
+      AddQuad(c, Rect{u0, v0, u1 - u0, v1 - v0}, 0xffffffffu, kPicture, kPanelAtlas);
     }
   return true;
 }
@@ -360,9 +360,10 @@ GlUi::~GlUi() {
 
 bool GlUi::BuildPrograms(int set) {
   if (built_[set]) return true;
-  for (int program = 0; program < 3; ++program)
+  for (int program = 0; program < kPrograms; ++program)
     if (!programs_[set][program].Build(header_, program, set == 0)) return false;
   built_[set] = true;
+  screen_ = Size{0, 0};  // the new programs have no target size yet
   return true;
 }
 
@@ -642,7 +643,8 @@ bool GlUi::AddComposedText(const TextEntry& e, float x, float y, const TextStyle
   const ComposedText& c = it->second;
   const float bx = x + c.x0, by = y + c.y0;
   const Vec2 corners[4] = {{bx, by}, {bx, by + ph}, {bx + pw, by + ph}, {bx + pw, by}};
-  AddQuad(corners, Rect{float(c.region.x), float(c.region.y), float(pw), float(ph)}, 0xffffffffu, kTextured, kPanelAtlas);
+  AddQuad(corners, Rect{float(c.region.x), float(c.region.y), float(pw), float(ph)}, 0xffffffffu, kPicture,
+          kPanelAtlas);
   return true;
 }
 
@@ -745,7 +747,7 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
     const Batch& b = batches_[i];
     const size_t first = vertices_.size();
     vertices_.insert(vertices_.end(), b.vertices.begin(), b.vertices.end());
-    if (b.program != kTextured || (b.texture != 0 && b.texture != kPanelAtlas)) continue;
+    if ((b.program != kTextured && b.program != kPicture) || (b.texture != 0 && b.texture != kPanelAtlas)) continue;
     const float inv = 1.0f / static_cast<float>(b.texture ? panelAtlas_.size() : atlas_.size());
     for (size_t k = first; k < vertices_.size(); ++k) {
       vertices_[k].uv[0] *= inv;
@@ -756,7 +758,6 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
 
   GLint restore = 0;
   const int set = BindColourOnly(restore) && BuildPrograms(1) ? 1 : 0;
-  UiProgram* programs = programs_[set];
   glViewport(0, 0, target.width, target.height);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
@@ -764,10 +765,14 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (int i = 0; i < 3; ++i) {
-    const UiProgram& p = programs[i];
-    glUseProgram(p.id);
-    if (p.screen >= 0) glUniform2f(p.screen, static_cast<float>(target.width), static_cast<float>(target.height));
+  if (target.width != screen_.width || target.height != screen_.height) {
+    for (const auto& programs : programs_)
+      for (const UiProgram& p : programs) {
+        if (!p.id || p.screen < 0) continue;
+        glUseProgram(p.id);
+        glUniform2f(p.screen, static_cast<float>(target.width), static_cast<float>(target.height));
+      }
+    screen_ = target;
   }
   glActiveTexture(GL_TEXTURE0);
   atlas_.Upload();
@@ -781,17 +786,18 @@ bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts
                  GL_STREAM_DRAW);
     uploaded_ = vertices_;
   }
-  int current = -1;
+  GLuint current = 0;
   GLuint bound = ~0u;
   size_t first = 0;
   for (size_t i = 0; i < used_; ++i) {
     const Batch& b = batches_[i];
     const size_t count = b.vertices.size();
-    if (b.program != current) {
-      current = b.program;
-      glUseProgram(programs[current].id);
+    const GLuint program = programs_[set][b.program].id;
+    if (program != current) {
+      current = program;
+      glUseProgram(program);
     }
-    if (b.program == kTextured) {
+    if (b.program == kTextured || b.program == kPicture) {
       const GLuint tex = b.texture == kPanelAtlas ? panelAtlas_.texture() : b.texture ? b.texture : atlas_.texture();
       if (tex != bound) {
         bound = tex;

@@ -91,7 +91,10 @@ class GlUi {
     float shape2[4];  // softness, mode, local position
     uint32_t border;
   };
-  enum Program { kTextured = 0, kShape = 1, kFlat = 2 };
+  // kPicture: the pre-shaded pictures, sampled as they stand (no colour to
+  // interpolate and multiply: on llvmpipe's span path that alone costs
+  // more than the sampling).
+  enum Program { kTextured = 0, kShape = 1, kFlat = 2, kPicture = 3, kPrograms = 4 };
   enum Mode { kPanel = 1, kShadow = 2 };
   struct Box {
     float x0, y0, x1, y1;
@@ -161,13 +164,14 @@ class GlUi {
   bool BindColourOnly(GLint& previous);
   bool BuildPrograms(int set);
 
-  // Two sets of the three programs (textured, shapes, flat): per-quad
+  // Two sets of the programs (textured, shapes, flat, pictures): per-quad
   // values as flat varyings, and interpolated. llvmpipe takes screen-aligned
   // quads as whole rectangles, and simple programs on a colour buffer with
   // no depth attached as 8-bit spans (several times cheaper a pixel), only
   // when no varying is flat; on its general path flat varyings are cheaper.
-  UiProgram programs_[2][3];
+  UiProgram programs_[2][kPrograms];
   bool built_[2] = {false, false};
+  Size screen_{0, 0};  // the target size the programs were last given
   GLuint fbo_ = 0;  // the target's colour texture alone
   GLuint fboColour_ = 0;
   GLuint vao_ = 0;
