@@ -50,9 +50,9 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Frames drawn before the counters start: programs are compiled, and
-// pictures of what stays still made, in the first two.
-constexpr int kWarmUpFrames = 3;
+// Frames drawn before the counters start: programs are compiled in the
+// first, pictures of what stays still made once it has stayed a while.
+constexpr int kWarmUpFrames = kUiFramesBeforePicture + 1;
 
 struct FrameCounters {
   double cpuStart = ProcessCpuSeconds();

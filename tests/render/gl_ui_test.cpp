@@ -243,7 +243,7 @@ TEST_F(GlUi, TextsWithShadowsKeepTheirLetters) {
     r.DrawText(text, box, plain);
   });
   Image got;
-  for (int frame = 0; frame < 2; ++frame)  // the second from the picture
+  for (int frame = 0; frame < kUiFramesBeforePicture; ++frame)  // the last from the picture
     got = Frame([&](Renderer& r) {
       r.AddCamera(Black());
       r.DrawText(text, box, shadowed);
@@ -312,13 +312,16 @@ TEST_F(GlUi, PanelsShowTheirRoundedShapeAtAnySizeAndPosition) {
       {"shadow alone", {40, 40, 90, 70}, shadowOnly},
       {"square frame", {30.25f, 20.5f, 150, 100}, frame},
   };
-  // The first frame shades the panel as it comes, the next from its picture.
+  // The first frames shade the panel as it comes, the later ones draw it
+  // from its picture.
   for (const auto& c : cases)
-    for (const char* pass : {"first frame", "next frame"}) {
+    for (int n = 0; n < kUiFramesBeforePicture; ++n) {
       const Image img = Frame([&](Renderer& r) {
         r.AddCamera(Black());
         r.DrawPanel(c.rect, c.style);
       });
+      if (n != 0 && n != kUiFramesBeforePicture - 1) continue;
+      const char* pass = n == 0 ? "as it comes" : "from its picture";
       int wrong = 0;
       std::string first;
       for (int y = 0; y < kHeight; ++y)
@@ -337,16 +340,18 @@ TEST_F(GlUi, PanelsShowTheirRoundedShapeAtAnySizeAndPosition) {
 TEST_F(GlUi, ManyDifferentPanelsAllDraw) {
   PanelStyle style;
   style.fill = Color{0.2f, 0.9f, 0.3f, 1};
+  // Each screen long enough for its pictures to be made on its last frame.
+  constexpr int kScreen = kUiFramesBeforePicture;
   const auto rect = [](int frame, int i) {
-    frame /= 2;  // each screen for two frames: pictures are made on the second
+    frame /= kScreen;
     return Rect{4.0f + (i % 8) * 39, 4.0f + (i / 8) * 29, 20.0f + (frame * 7 + i) % 13, 14.0f + (frame + i) % 11};
   };
-  for (int frame = 0; frame < 60; ++frame) {
+  for (int frame = 0; frame < 8 * kScreen; ++frame) {
     const Image img = Frame([&](Renderer& r) {
       r.AddCamera(Black());
       for (int i = 0; i < 48; ++i) r.DrawPanel(rect(frame, i), style);
     });
-    if (frame % 20 != 19) continue;
+    if (frame % (3 * kScreen) != 3 * kScreen - 1) continue;
     for (int i = 0; i < 48; ++i) {
       const Rect b = rect(frame, i);
       const Color mid = FromBottom(img, static_cast<int>(b.x + b.w / 2), static_cast<int>(b.y + b.h / 2));

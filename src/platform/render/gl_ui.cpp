@@ -51,23 +51,31 @@ bool UiAtlas::Grow() {
 std::optional<UiAtlas::Region> UiAtlas::Allocate(int w, int h) {
   if (w <= 0 || h <= 0) return std::nullopt;
   const int gw = w + 2, gh = h + 2;
-  while (true) {
-    // The lowest shelf that takes it without wasting much of its height.
+  // The lowest shelf that takes it, of at most `tallest` rows.
+  auto shelf = [&](int tallest) {
     Shelf* best = nullptr;
     for (Shelf& s : shelves_)
-      if (s.height >= gh && s.height <= gh + gh / 4 + 2 && s.x + gw <= size_ && (!best || s.height < best->height)) best = &s;
-    if (!best && gw <= size_ && nextY_ + gh <= size_) {
+      if (s.height >= gh && s.height <= tallest && s.x + gw <= size_ && (!best || s.height < best->height)) best = &s;
+    return best;
+  };
+  auto place = [&](Shelf& s) {
+    const Region r{s.x + 1, s.y + 1, w, h};
+    s.x += gw;
+    return r;
+  };
+  while (true) {
+    // A shelf not much taller than it, or a new one.
+    if (Shelf* s = shelf(gh + gh / 4 + 2)) return place(*s);
+    if (gw <= size_ && nextY_ + gh <= size_) {
       shelves_.push_back(Shelf{nextY_, gh, 0});
       nextY_ += gh;
-      best = &shelves_.back();
+      return place(shelves_.back());
     }
-    if (best) {
-      const Region r{best->x + 1, best->y + 1, w, h};
-      best->x += gw;
-      return r;
-    }
-    if (!Grow()) return std::nullopt;
+    if (!Grow()) break;
   }
+  // At its largest: any shelf tall enough, rows wasted rather than none left.
+  if (Shelf* s = shelf(size_)) return place(*s);
+  return std::nullopt;
 }
 
 void UiAtlas::Write(const Region& r, const uint8_t* texels) {
@@ -169,14 +177,24 @@ Color Quantized(const Color& c) {
 
 // --- Pre-shaded panels -------------------------------------------------------------
 
-bool GlUi::SeenBefore(const std::string& key) {
-  auto [it, added] = seen_.try_emplace(key, frame_);
-  if (added || it->second != frame_ - 1) {
-    it->second = frame_;
-    return false;
-  }
+bool GlUi::StillLongEnough(const std::string& key) {
+  auto [it, added] = seen_.try_emplace(key, Still{frame_, frame_});
+  Still& s = it->second;
+  if (s.last + 1 < frame_) s.first = frame_;  // not drawn the frame before: it starts again
+  s.last = frame_;
+  if (frame_ - s.first + 1 < static_cast<uint64_t>(kUiFramesBeforePicture)) return false;
   seen_.erase(it);
   return true;
+}
+
+int64_t GlUi::StaleTexels() const {
+  int64_t texels = 0;
+  auto add = [&](const UiAtlas::Region& r, uint64_t lastUsed) {
+    if (lastUsed + kPictureAtlasRest < frame_) texels += static_cast<int64_t>(r.w + 2) * (r.h + 2);
+  };
+  for (const auto& [key, b] : panels_) add(b.region, b.lastUsed);
+  for (const auto& [key, c] : composed_) add(c.region, c.lastUsed);
+  return texels;
 }
 
 bool GlUi::AddBakedPanel(const Rect& rect, const PanelStyle& p) {
@@ -208,7 +226,7 @@ bool GlUi::AddBakedPanel(const Rect& rect, const PanelStyle& p) {
   panelKey_ += 'p';
   auto it = panels_.find(panelKey_);
   if (it == panels_.end()) {
-    if (!SeenBefore(panelKey_)) return false;
+    if (!StillLongEnough(panelKey_)) return false;
     // The drawn box, and the span along each axis where the picture does not
     // change (both shapes past their corners and feathers): one texel there.
     float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f}, flatLo[2] = {-1e9f, -1e9f}, flatHi[2] = {1e9f, 1e9f};
@@ -235,7 +253,9 @@ bool GlUi::AddBakedPanel(const Rect& rect, const PanelStyle& p) {
       t[a][0] = 0, t[a][1] = f0 - p0, t[a][2] = t[a][1] + (f1 > f0 ? 1 : 0), t[a][3] = t[a][2] + (p1 - f1);
     }
     const int w = b.tx[3], h = b.ty[3];
-    if (w <= 0 || h <= 0 || w > 256 || h > 256 || baked_ + w * h > kBakeBudget || panelAtlasFull_) return false;
+    if (w <= 0 || h <= 0 || w > kPanelPictureMax || h > kPanelPictureMax || baked_ + w * h > kBakeBudget ||
+        panelAtlasFull_)
+      return false;
     const auto region = panelAtlas_.Allocate(w, h);
     if (!region) {
       panelAtlasFull_ = true;
@@ -283,7 +303,8 @@ bool GlUi::AddBakedPanel(const Rect& rect, const PanelStyle& p) {
     panelAtlas_.Write(b.region, bake_.data());
     it = panels_.emplace(panelKey_, b).first;
   }
-  const BakedPanel& b = it->second;
+  BakedPanel& b = it->second;
+  b.lastUsed = frame_;
   for (int zy = 0; zy < 3; ++zy)
     for (int zx = 0; zx < 3; ++zx) {
       const Box box{ox + b.sx[zx], oy + b.sy[zy], ox + b.sx[zx + 1], oy + b.sy[zy + 1]};
@@ -394,8 +415,8 @@ bool GlUi::BindColourOnly(GLint& previous) {
 bool GlUi::Init(ShaderDialect dialect) {
   header_ = ShaderHeader(dialect);
   if (!BuildPrograms(0)) return false;
-  if (!atlas_.Init(1, 512, 2048)) return false;
-  if (!panelAtlas_.Init(4, 256, 1024)) return false;
+  if (!atlas_.Init(1, 512, 1024)) return false;
+  if (!panelAtlas_.Init(4, 256, 512)) return false;
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -603,8 +624,9 @@ bool GlUi::AddComposedText(const TextEntry& e, float x, float y, const TextStyle
   panelKey_ += 't';
   auto it = composed_.find(panelKey_);
   if (it == composed_.end()) {
-    if (!SeenBefore(panelKey_)) return false;
-    if (pw > 512 || ph > 256 || baked_ + pw * ph > kBakeBudget || panelAtlasFull_) return false;
+    if (!StillLongEnough(panelKey_)) return false;
+    if (pw > kPictureMaxWidth || ph > kPictureMaxHeight || baked_ + pw * ph > kBakeBudget || panelAtlasFull_)
+      return false;
     const auto region = panelAtlas_.Allocate(pw, ph);
     if (!region) {
       panelAtlasFull_ = true;
@@ -640,7 +662,8 @@ bool GlUi::AddComposedText(const TextEntry& e, float x, float y, const TextStyle
     panelAtlas_.Write(*region, bake_.data());
     it = composed_.emplace(panelKey_, ComposedText{*region, x0, y0}).first;
   }
-  const ComposedText& c = it->second;
+  ComposedText& c = it->second;
+  c.lastUsed = frame_;
   const float bx = x + c.x0, by = y + c.y0;
   const Vec2 corners[4] = {{bx, by}, {bx, by + ph}, {bx + pw, by + ph}, {bx + pw, by}};
   AddQuad(corners, Rect{float(c.region.x), float(c.region.y), float(pw), float(ph)}, 0xffffffffu, kPicture,
@@ -715,14 +738,21 @@ bool GlUi::BuildFrame(const FrameData& f, const GlResources& res, FontLibrary& f
 bool GlUi::Render(const FrameData& f, const GlResources& res, FontLibrary& fonts, Size target, FrameStats& stats) {
   ++frame_;
   baked_ = 0;
-  // What was first drawn two frames ago and not again is moving: forget it.
-  for (auto it = seen_.begin(); it != seen_.end();) it = it->second + 1 < frame_ ? seen_.erase(it) : std::next(it);
-  if (panelAtlasFull_) {
-    // Out of room last frame: start afresh with what screens show now.
-    panelAtlas_.Clear();
-    panels_.clear();
-    composed_.clear();
-    panelAtlasFull_ = false;
+  // What was not drawn the frame before is moving or gone: forget it.
+  for (auto it = seen_.begin(); it != seen_.end();) it = it->second.last + 1 < frame_ ? seen_.erase(it) : std::next(it);
+  if (panelAtlasFull_ && frame_ >= panelAtlasChecked_ + kPictureAtlasRest) {
+    // Out of room: start afresh with what screens show now, once a quarter
+    // of the atlas holds pictures not drawn for a while. A screen with more
+    // pictures than the atlas holds keeps those it has and draws the rest
+    // as it comes, rather than making and sending them all again and again.
+    panelAtlasChecked_ = frame_;
+    const int64_t area = static_cast<int64_t>(panelAtlas_.size()) * panelAtlas_.size();
+    if (StaleTexels() * 4 >= area) {
+      panelAtlas_.Clear();
+      panels_.clear();
+      composed_.clear();
+      panelAtlasFull_ = false;
+    }
   }
   if (!BuildFrame(f, res, fonts)) {
     // Out of room: start the atlas afresh with what this frame shows.

@@ -39,7 +39,8 @@ class UiAtlas {
   // channels: 1 (coverage) or 4 (BGRA bytes); sizes square, powers of two.
   bool Init(int channels, int startSize, int maxSize);
   // Room for w x h texels plus a one-texel gutter; grows the atlas (regions
-  // keep their texels) and gives nothing when even the largest size is full.
+  // keep their texels), at its largest takes rows of a taller shelf, and
+  // gives nothing when even that finds no room.
   std::optional<Region> Allocate(int w, int h);
   // Copies texels into a region (its first row first, `channels` bytes a
   // texel) and repeats its edges into the gutter, so linear filtering never
@@ -129,6 +130,7 @@ class GlUi {
     int tx[4], ty[4];  // the same in texels, from the region's corner
     bool visible[9];   // zones with anything to draw (x fastest)
     uint32_t middle = 0;
+    uint64_t lastUsed = 0;  // the frame it was last drawn in
   };
   static constexpr GLuint kPanelAtlas = ~0u - 1;  // a batch's texture: the panel atlas
   static constexpr int kBakeBudget = 65536;       // texels a frame may bake
@@ -139,12 +141,23 @@ class GlUi {
   struct ComposedText {
     UiAtlas::Region region;
     int x0 = 0, y0 = 0;  // the picture's corner from the letters' box
+    uint64_t lastUsed = 0;
   };
 
-  // A picture is made for what was drawn the frame before too: a panel or a
-  // text that moves or changes every frame (a clock) is drawn as it comes,
-  // so the atlas is not written, and sent again, every frame.
-  bool SeenBefore(const std::string& key);
+  // A picture is made for what was drawn unchanged for a while
+  // (kUiFramesBeforePicture frames in a row): a panel or a text that moves
+  // or changes often (a clock, a speed readout) is drawn as it comes, so the
+  // atlas is not written, and sent again, for pictures used a few frames.
+  struct Still {
+    uint64_t first, last;  // frames of the run of frames it was drawn in
+  };
+  bool StillLongEnough(const std::string& key);
+  // Texels: what fits the atlas (512 x 512) without crowding it.
+  static constexpr int kPanelPictureMax = 256, kPictureMaxWidth = 480, kPictureMaxHeight = 128;
+  // Frames a picture goes undrawn before it counts as stale, and between two
+  // looks at whether a full atlas has enough of those to start afresh.
+  static constexpr uint64_t kPictureAtlasRest = 120;
+  int64_t StaleTexels() const;
   bool AddBakedPanel(const Rect& rect, const PanelStyle& style);
   bool AddComposedText(const TextEntry& e, float x, float y, const TextStyle& style, FontLibrary& fonts);
   bool BuildFrame(const FrameData& f, const GlResources& res, FontLibrary& fonts);
@@ -181,8 +194,9 @@ class GlUi {
   UiAtlas panelAtlas_;  // the pictures of panels and of texts with shadows
   std::unordered_map<std::string, BakedPanel> panels_;
   std::unordered_map<std::string, ComposedText> composed_;
-  std::unordered_map<std::string, uint64_t> seen_;  // not yet made: the frame each was drawn
-  bool panelAtlasFull_ = false;  // start it afresh next frame
+  std::unordered_map<std::string, Still> seen_;  // not yet made: since when each was drawn
+  bool panelAtlasFull_ = false;  // no new pictures until it starts afresh
+  uint64_t panelAtlasChecked_ = 0;  // the frame it was last looked at while full
   int baked_ = 0;                // texels baked this frame
   std::string panelKey_;
   std::vector<uint8_t> bake_;

@@ -7,6 +7,12 @@
 
 namespace kv::render {
 
+// A panel, or a text with a shadow, drawn unchanged for this many frames in
+// a row is drawn from then on from a picture made of it once (one blend a
+// pixel instead of several); before, and while it moves or changes, it is
+// drawn as it comes. Either way it looks the same.
+inline constexpr int kUiFramesBeforePicture = 12;
+
 // A filled or textured quad.
 struct UiQuad {
   Rect rect;               // pixels, before rotation and scale
