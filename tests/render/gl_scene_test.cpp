@@ -351,17 +351,30 @@ TEST_F(GlScene, AdditiveParticlesBrightenTheirSpot) {
   s.sizeStart = s.sizeEnd = 1.0f;
   s.colorStart = s.colorMid = s.colorEnd = Color{1, 0.6f, 0.2f, 1};
   s.blend = ParticleBlend::Additive;
-  ParticleEmitter flame(s);
-  flame.SetPose(Vec3(0, 0, 4), Quat(1, 0, 0, 0));
-  flame.Burst(8);
-  const Image img = Frame([&](Renderer& r) {
-    r.AddCamera(BlackBackground());
-    r.DrawParticles(flame);
-  });
-  const Color c = img.At(kWidth / 2, kHeight / 2);
-  EXPECT_GT(c.r, 0.9f) << Str(c);  // eight layers added up
-  EXPECT_LT(img.At(5, 5).r, 0.05f);
-  EXPECT_EQ(R().Stats().particles, 8);
+  // Fog by the distance from the camera: 4 m away, wherever the camera
+  // stands, the flame is clear of it.
+  Environment e = testing::PlainEnvironment();
+  e.fog.enabled = true;
+  e.fog.start = 20;
+  e.fog.end = 60;
+  e.fog.color = Color{0, 0, 0, 1};
+  R().SetEnvironment(e);
+  for (const Vec3 eye : {Vec3(0), Vec3(300, 20, -500)}) {
+    SCOPED_TRACE("camera at x " + std::to_string(eye.x));
+    ParticleEmitter flame(s);
+    flame.SetPose(eye + Vec3(0, 0, 4), Quat(1, 0, 0, 0));
+    flame.Burst(8);
+    Camera cam = BlackBackground();
+    cam.position = eye;
+    const Image img = Frame([&](Renderer& r) {
+      r.AddCamera(cam);
+      r.DrawParticles(flame);
+    });
+    const Color c = img.At(kWidth / 2, kHeight / 2);
+    EXPECT_GT(c.r, 0.9f) << Str(c);  // eight layers added up
+    EXPECT_LT(img.At(5, 5).r, 0.05f);
+    EXPECT_EQ(R().Stats().particles, 8);
+  }
 }
 
 TEST_F(GlScene, DemoSceneLooksLikeADayRaceInFewDrawCalls) {

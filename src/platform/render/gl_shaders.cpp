@@ -133,6 +133,7 @@ bool ParticleProgram::Build(const std::string& header) {
   viewProj = loc("uViewProj");
   camRight = loc("uCamRight");
   camUp = loc("uCamUp");
+  cameraPos = loc("uCameraPos");
   stretch = loc("uStretch");
   texture = loc("uTexture");
   fogColor = loc("uFogColor");
