@@ -3,6 +3,7 @@
 #include "app/campaign.h"
 #include "app/race_stats.h"
 
+#include "game/audio/effects_channel.h"
 #include "game/game_assembly.h"
 #include "game/ghost/race_tape.h"
 #include "game/race/monitor.h"
@@ -95,7 +96,10 @@ int RunGame(kv::RunOptions run, const BootOptions& boot) {
       if (!LoadLanguageSet(r.world().scenes().contentRoot(), lang, table, &error))
         r.world().ReportContentError("language " + std::string(LanguageCode(lang)) + ": " + error);
     }
-    if (boot.level) Constant_Init::LevelSelection = *boot.level;
+    if (boot.level) {
+      Constant_Init::LevelSelection = *boot.level;
+      StopMusicForRace();  // straight into a race: no menu plays its song first
+    }
     PrepareReplayedRace(r.world());  // a kept race begins as it did
   };
   const int booted = runner.Boot();  // a content error has been logged to stderr

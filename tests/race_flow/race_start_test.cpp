@@ -232,6 +232,16 @@ TEST_F(MenuSong, ARaceLetsGoOfTheMenuSongAndTheNextMenuMakesItAgainTheSame) {
   }
 }
 
+TEST_F(MenuSong, ARaceLaunchedStraightAwayDropsTheSongMadeAtLaunch) {
+  ASSERT_EQ(kelvane::MusicPlayingScript::delegate, nullptr);
+  bool made = false;
+  for (int i = 0; i < 2000 && !(made = audio->Prefetch(kelvane::kMenuMusic)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(made) << "made ahead, as at launch";
+  kelvane::StopMusicForRace();  // before any scene: no music player yet
+  EXPECT_FALSE(audio->Prefetch(kelvane::kMenuMusic)) << "let go: made again only when a menu asks for it";
+}
+
 }  // namespace
 }  // namespace kvtest
 

@@ -21,6 +21,10 @@ void StopMusicForRace() {
   if (MusicPlayingScript* player = MusicPlayingScript::delegate; player && player->backgroungMusic) {
     player->LetGoOfTheSong();
     MusicPlayingScript::currentMusicFlag = "game";
+  } else if (kv::World* world = kv::World::Current()) {
+    // No player yet (a race launched straight away): the menu's song, made
+    // at launch for a menu the run skips, is not needed.
+    if (auto* audio = world->service<kv::AudioSystem>()) audio->LetGo(kMenuMusic);
   }
 }
 
@@ -56,7 +60,8 @@ void MusicPlayingScript::Start() {
   kv::GameObject* music = world().CreateObject("MusicChannel", &transform());
   music->SetActive(false);
   backgroungMusic = music->AddComponent<kv::AudioSource>();
-  backgroungMusic->clip = bgMusic;
+  // No clip yet: the song is set (and made, if it is not) when a menu asks
+  // for music, so a race launched straight away never makes it.
   backgroungMusic->loop = true;
   backgroungMusic->volume = 0.7f;
   backgroungMusic->playOnAwake = false;

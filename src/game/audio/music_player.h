@@ -17,10 +17,12 @@ class AudioSource;
 
 namespace kelvane {
 
+inline constexpr const char* kMenuMusic = "music_menu";  // the menus' song
+
 class MusicPlayingScript : public kv::Component, public MusicPlayingScriptState {
   KV_COMPONENT(MusicPlayingScript)
  public:
-  std::string bgMusic = "music_menu";  // clip names
+  std::string bgMusic = kMenuMusic;  // clip names
   std::string blastEffect = "crash";
   std::string buttonEffect = "ui_click";
   kv::AudioSource* backgroungMusic = nullptr;  // the music channel, made at start
