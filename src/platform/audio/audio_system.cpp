@@ -42,12 +42,7 @@ class Made {
       if (!making_) break;
       done_.wait(lock);
     }
-    making_ = true;
-    lock.unlock();
-    audio::Clip c = ToClip(make_(), name_);
-    lock.lock();
-    making_ = false;
-    weak_ = audio::WeakClip(c);
+    audio::Clip c = Make(lock);
     if (keep_) held_ = c;
     Unwant();
     done_.notify_all();
@@ -73,12 +68,7 @@ class Made {
     queued_ = false;
     done_.wait(lock, [this] { return !making_; });
     if (!wanted_ || held_ || !weak_.Expired()) return;
-    making_ = true;
-    lock.unlock();
-    audio::Clip c = ToClip(make_(), name_);
-    lock.lock();
-    making_ = false;
-    weak_ = audio::WeakClip(c);
+    audio::Clip c = Make(lock);
     if (keep_ || wanted_) held_ = c;
     done_.notify_all();
   }
@@ -90,6 +80,18 @@ class Made {
   }
 
  private:
+  // Makes the clip with the lock let go meanwhile (others see `making_`),
+  // and notes it for whoever asks next.
+  audio::Clip Make(std::unique_lock<std::mutex>& lock) {
+    making_ = true;
+    lock.unlock();
+    audio::Clip c = ToClip(make_(), name_);
+    lock.lock();
+    making_ = false;
+    weak_ = audio::WeakClip(c);
+    return c;
+  }
+
   void Unwant() {
     if (keep_) return;
     wanted_ = false;

@@ -307,21 +307,15 @@ bool GlResources::UploadMesh(uint32_t id, const MeshData& data) {
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
   std::vector<uint32_t> indices;
   size_t vertexCount = 0;
-  if (uvs) {
-    PackedMesh<UvVertex> packed = PackMesh<UvVertex>(data);
+  auto upload = [&]<typename V>(PackedMesh<V> packed) {
     m.flatFaces = packed.flatFaces;
     indices = std::move(packed.indices);
     vertexCount = packed.vertices.size();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(UvVertex)), packed.vertices.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(V)), packed.vertices.data(),
                  GL_STATIC_DRAW);
-  } else {
-    PackedMesh<Vertex> packed = PackMesh<Vertex>(data);
-    m.flatFaces = packed.flatFaces;
-    indices = std::move(packed.indices);
-    vertexCount = packed.vertices.size();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(Vertex)), packed.vertices.data(),
-                 GL_STATIC_DRAW);
-  }
+  };
+  if (uvs) upload(PackMesh<UvVertex>(data));
+  else upload(PackMesh<Vertex>(data));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
   if (vertexCount <= 0xFFFF) {
     const std::vector<uint16_t> shorts(indices.begin(), indices.end());
