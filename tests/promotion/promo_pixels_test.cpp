@@ -45,12 +45,15 @@ TEST_F(PromoPixels, TheWinPanelShowsAPromotionBesideIt) {
   ASSERT_NE(shown, nullptr);
   // The pictures are drawn in few flat colours; the anchor's centre is none
   // of the win panel's greens or the race behind it. Each picture has a
-  // colour of its own there: sand, night blue or the flag's white and black.
+  // colour of its own there: sand, night blue or the flag's white and black,
+  // or the trials rider's orange, who bounces across the night's centre as
+  // the picture plays on the real clock.
   const kv::Color c = frame.At(static_cast<int>(at.x), frame.height - 1 - static_cast<int>(at.y));
   const bool sand = c.r > 0.7f && c.g > 0.4f && c.b < 0.5f;
   const bool night = c.b > c.r && c.b > c.g && c.r < 0.5f;
+  const bool rider = c.r > 0.9f && c.g > 0.25f && c.g < 0.45f && c.b > 0.15f && c.b < 0.35f;
   const bool flag = std::abs(c.r - c.g) < 0.05f && std::abs(c.g - c.b) < 0.05f;
-  EXPECT_TRUE(sand || night || flag) << shown->ClickedAppID << ": " << c.r << " " << c.g << " " << c.b;
+  EXPECT_TRUE(sand || night || rider || flag) << shown->ClickedAppID << ": " << c.r << " " << c.g << " " << c.b;
 }
 
 }  // namespace
